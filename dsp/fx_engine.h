@@ -1,0 +1,45 @@
+#pragma once
+// The effect engine every effect plug-in holds: one kind, fixed at
+// construction, run one stereo frame at a time. Every effect object is a
+// member whatever the kind; only the kind's own object is ever prepared or run.
+
+#include "dsp/auto_key.h"
+#include "dsp/character.h"
+#include "dsp/compressor.h"
+#include "dsp/de_esser.h"
+#include "dsp/equalizer.h"
+#include "dsp/fx_kind.h"
+#include "dsp/harmony.h"
+#include "dsp/reverb.h"
+#include "dsp/stereo_frame.h"
+#include "dsp/vocoder.h"
+
+namespace zantrel {
+
+inline constexpr double kMinSampleRate = 22050.0;
+inline constexpr double kMaxSampleRate = 192000.0;
+
+double clampSampleRate(double rate);
+
+struct FxEngine {
+    explicit FxEngine(FxKind engineKind) : kind(engineKind) {}
+
+    FxKind kind;
+    double sampleRate = 44100.0;
+    FxControls controls{};
+    FxReverb reverb;
+    FxAutoKey autoKey;
+    FxHarmony harmony;
+    FxVocoder vocoder;
+    FxDeEsser deEsser;
+    FxCompressor compressor;
+    FxEqualizer equalizer;
+    FxCharacter character;
+
+    // Prepares the kind's effect for the rate (clamped to 22050..192000 Hz)
+    // and clears its signal state; controls and EQ coefficients are kept.
+    void reset(double rate);
+    StereoFrame process(float left, float right, bool bypass);
+};
+
+}  // namespace zantrel

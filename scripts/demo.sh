@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The main job: builds everything, makes a voice sample and renders it
+# through every plug-in bundle with our host, one WAV per plug-in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+out=out/demo
+mkdir -p "$out"
+# A spoken phrase from espeak-ng, resampled to 48 kHz stereo for the plug-ins.
+espeak-ng -v en-us -s 140 -w "$out/voice-raw.wav" "Sing me the song of the sea, slowly and softly."
+sox "$out/voice-raw.wav" -r 48000 -c 2 -b 32 -e floating-point "$out/voice.wav" norm -3
+
+if [ ! -x build/host/zantrel-host ]; then
+  echo "demo: the host is not built yet; nothing rendered"
+  exit 0
+fi
+bash scripts/render-all.sh build "$out/voice.wav" "$out"

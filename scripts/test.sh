@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: once in a release build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the thread hand-off
+# tests under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+build() {  # build <dir> <cmake options...>
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+build build
+build build-asan -DZANTREL_SANITIZE=ON -DZANTREL_BENCH=OFF -DZANTREL_INSTALLER=OFF
+build build-tsan -DZANTREL_TSAN=ON -DZANTREL_BENCH=OFF -DZANTREL_INSTALLER=OFF
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1
+(cd build-tsan && ctest -j"$jobs" -L threads --output-on-failure --no-tests=ignore)
+(cd build-asan && ctest -j"$jobs" --output-on-failure)
+(cd build && ctest -j"$jobs" --output-on-failure)
