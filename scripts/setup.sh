@@ -9,6 +9,7 @@ packages=(
   libsndfile1-dev sox espeak-ng
   ardour zam-plugins
   libgtkmm-4.0-dev xvfb xauth xdotool fonts-dejavu-core imagemagick
+  locales
 )
 
 missing=()
@@ -25,4 +26,11 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A decimal-comma locale, so tests can prove number text ignores the locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  localedef_cmd=(localedef -i de_DE -f UTF-8 de_DE.UTF-8)
+  [ "$(id -u)" -eq 0 ] || localedef_cmd=(sudo "${localedef_cmd[@]}")
+  "${localedef_cmd[@]}"
 fi

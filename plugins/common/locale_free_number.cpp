@@ -1,0 +1,59 @@
+#include "plugins/common/locale_free_number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace zantrel {
+
+size_t formatFixed(double value, int decimals, bool forceSign, char* out, size_t capacity) {
+    if (capacity == 0) return 0;
+    char buffer[400];  // the longest fixed text of a double is about 330 characters
+    size_t length = 0;
+    if (forceSign && !std::signbit(value)) buffer[length++] = '+';
+    const auto result =
+        std::to_chars(buffer + length, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    length = result.ec == std::errc{} ? static_cast<size_t>(result.ptr - buffer) : 0;
+    if (length >= capacity) length = capacity - 1;
+    std::memcpy(out, buffer, length);
+    out[length] = '\0';
+    return length;
+}
+
+bool parseWholeNumber(const char* text, double& value) {
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    const char* end = p + std::strlen(p);
+    if (*p == '+' || *p == '-') return false;  // from_chars would take a second sign
+
+    double magnitude = 0.0;
+    std::from_chars_result result{};
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        result = std::from_chars(p + 2, end, magnitude, std::chars_format::hex);
+        if (result.ec == std::errc::invalid_argument) {
+            // strtod reads "0x" without digits as the number 0 followed by "x".
+            result = std::from_chars(p, end, magnitude);
+        }
+    } else {
+        result = std::from_chars(p, end, magnitude);
+    }
+    if (result.ec == std::errc::result_out_of_range) {
+        // The number was read but does not fit a double: the wider type tells
+        // an overflow (infinity, as strtod gives) from an underflow (zero or a
+        // subnormal, which strtod accepts).
+        long double wide = 0.0L;
+        const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+        result = hex ? std::from_chars(p + 2, end, wide, std::chars_format::hex) : std::from_chars(p, end, wide);
+        magnitude = result.ec == std::errc{} ? static_cast<double>(wide) : HUGE_VAL;
+        if (result.ec == std::errc::result_out_of_range) result.ec = std::errc{};
+    } else if (result.ec != std::errc{}) {
+        return false;
+    }
+    if (result.ptr != end) return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace zantrel

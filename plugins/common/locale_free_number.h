@@ -1,0 +1,17 @@
+#pragma once
+// Number text that ignores the process locale: printf-style fixed formatting
+// and strtod-style parsing (leading white space, sign, decimal or 0x
+// hexadecimal, the whole text consumed).
+
+#include <cstddef>
+
+namespace zantrel {
+
+// Like snprintf "%.Nf" (with `forceSign`, "%+.Nf") in the C locale. Returns
+// the length written, always leaving a terminating zero.
+size_t formatFixed(double value, int decimals, bool forceSign, char* out, size_t capacity);
+
+// True when the whole of `text` is one number; `value` may be non-finite.
+bool parseWholeNumber(const char* text, double& value);
+
+}  // namespace zantrel
