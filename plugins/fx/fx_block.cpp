@@ -1,0 +1,107 @@
+#include "plugins/fx/fx_block.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/sample_guard.h"
+
+namespace zantrel {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr uint32_t kCarrierId = 0;
+constexpr int kLowestCarrier = 36;
+constexpr int kHighestCarrier = 84;
+constexpr float kSilence = 1e-9f;
+
+bool acceptsId(FxKind kind, ParamID id) { return fxIsControlId(kind, id) || id == kFxBypassId; }
+
+}  // namespace
+
+void fxTakeParameterChanges(FxKind kind, IParameterChanges* changes, FxParams& params) {
+    if (changes == nullptr) return;
+    const int32 queues = changes->getParameterCount();
+    for (int32 q = 0; q < queues; ++q) {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr) continue;
+        const ParamID id = queue->getParameterId();
+        if (!acceptsId(kind, id)) continue;
+        const int32 points = queue->getPointCount();
+        if (points < 1) continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value)) continue;
+        params[id] = std::fmin(std::fmax(value, 0.0), 1.0);
+    }
+}
+
+void fxTakeCarrierNotes(IEventList* events, FxParams& params) {
+    if (events == nullptr) return;
+    const int32 count = events->getEventCount();
+    for (int32 i = 0; i < count; ++i) {
+        Event event{};
+        if (events->getEvent(i, event) != kResultOk || event.type != Event::kNoteOnEvent) continue;
+        const int pitch = std::clamp<int>(event.noteOn.pitch, kLowestCarrier, kHighestCarrier);
+        params[kCarrierId] = std::fmin(static_cast<double>(pitch - kLowestCarrier) / (kHighestCarrier - kLowestCarrier), 1.0);
+    }
+}
+
+void fxMapControls(FxKind kind, const FxParams& params, FxControls& controls) {
+    const FxSpec& spec = fxSpec(kind);
+    for (int i = 0; i < kFxControlCount; ++i) {
+        const auto row = static_cast<size_t>(i);
+        if (i >= spec.count) {
+            controls[row] = 0.0;
+            continue;
+        }
+        const FxControl& control = spec.controls[row];
+        const double plain = fxDenormalize(control, params[row]);
+        controls[row] = control.steps > 0 ? std::round(plain) : plain;
+    }
+}
+
+FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData& data) {
+    if (data.numSamples < 1 || data.numInputs < 1 || data.numOutputs < 1) return FxBlockOutcome::empty;
+    if (data.symbolicSampleSize != kSample32) return FxBlockOutcome::refused;
+    AudioBusBuffers& in = data.inputs[0];
+    AudioBusBuffers& out = data.outputs[0];
+    if (in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr) return FxBlockOutcome::refused;
+    const int32 channels = std::min(in.numChannels, out.numChannels);
+    if (channels < 1) return FxBlockOutcome::refused;
+    const bool stereo = channels >= 2;
+    if (out.channelBuffers32[0] == nullptr || (stereo && out.channelBuffers32[1] == nullptr)) {
+        return FxBlockOutcome::refused;
+    }
+
+    fxMapControls(engine.kind, params, engine.controls);
+    if (engine.kind == FxKind::equalizer) engine.equalizer.configure(engine.controls);
+
+    const Sample32* inLeft = in.channelBuffers32[0];
+    const Sample32* inRight = stereo ? in.channelBuffers32[1] : inLeft;
+    Sample32* outLeft = out.channelBuffers32[0];
+    Sample32* outRight = stereo ? out.channelBuffers32[1] : nullptr;
+    const bool bypass = params[kFxBypassId] >= 0.5;
+
+    bool leftSilent = true;
+    bool rightSilent = true;
+    for (int32 i = 0; i < data.numSamples; ++i) {
+        const float l = inLeft != nullptr ? inLeft[i] : 0.0f;
+        const float r = inRight != nullptr ? inRight[i] : 0.0f;
+        const StereoFrame y = engine.process(l, r, bypass);
+        if (stereo) {
+            outLeft[i] = y.left;
+            outRight[i] = y.right;
+            rightSilent = rightSilent && std::fabs(y.right) < kSilence;
+        } else {
+            outLeft[i] = (y.left + y.right) * 0.5f;
+        }
+        leftSilent = leftSilent && std::fabs(outLeft[i]) < kSilence;
+    }
+    out.silenceFlags = (leftSilent ? 1u : 0u) | (stereo && rightSilent ? 2u : 0u);
+    return FxBlockOutcome::processed;
+}
+
+}  // namespace zantrel
