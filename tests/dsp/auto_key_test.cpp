@@ -379,29 +379,42 @@ const std::vector<ProgressionCase>& progressions() {
     return cases;
 }
 
-KeyEstimate detect(const ProgressionCase& p, double inputA4Hz, double controlA4Hz) {
+FxAutoKey detect(const ProgressionCase& p, double inputA4Hz, double controlA4Hz) {
     constexpr double kRate = 22050;
     FxControls c = defaultControls();
     c[FxAutoKey::a4TuningHz] = controlA4Hz;
     FxEngine engine = autoKeyEngine(kRate, c);
     run(engine, progression(p.chords, inputA4Hz, kRate, static_cast<int>(kRate)));
-    return {engine.autoKey.key, engine.autoKey.confidence};
+    return engine.autoKey;
+}
+
+double chromaDistance(const Chroma& a, const Chroma& b) {
+    double d = 0.0;
+    for (int pc = 0; pc < 12; ++pc) d += std::abs(a[pc] - b[pc]);
+    return d;
 }
 
 TEST(AutoKeyAnalysis, ProgressionsAreDetectedThroughTheEngine) {
     for (const ProgressionCase& p : progressions()) {
-        const KeyEstimate e = detect(p, 440.0, 440.0);
-        EXPECT_EQ(e.key, p.key) << p.name << ", confidence " << e.confidence;
-        EXPECT_GT(e.confidence, 0.0) << p.name;
+        const FxAutoKey k = detect(p, 440.0, 440.0);
+        EXPECT_EQ(k.key, p.key) << p.name << ", confidence " << k.confidence;
+        EXPECT_GT(k.confidence, 0.0) << p.name;
     }
 }
 
+// A flat voice read at its own tuning hears what an in-tune voice does at 440;
+// read at 440 its 40-cent offset smears every note into its neighbour.
 TEST(AutoKeyAnalysis, TuningFollowsTheReferenceA4) {
     for (const ProgressionCase& p : progressions()) {
-        const KeyEstimate at440 = detect(p, 440.0, 440.0);
-        const KeyEstimate at430 = detect(p, 430.0, 430.0);
+        const FxAutoKey at440 = detect(p, 440.0, 440.0);
+        const FxAutoKey at430 = detect(p, 430.0, 430.0);
+        const FxAutoKey mistuned = detect(p, 430.0, 440.0);
         EXPECT_EQ(at430.key, at440.key) << p.name;
         EXPECT_GT(at430.confidence, 0.0) << p.name;
+        const double tuned = chromaDistance(at430.chroma, at440.chroma);
+        const double offset = chromaDistance(mistuned.chroma, at440.chroma);
+        EXPECT_LT(tuned, 0.5 * offset) << p.name << ": chroma distance " << tuned << " tuned, " << offset
+                                       << " read at 440";
     }
 }
 
