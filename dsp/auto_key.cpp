@@ -1,0 +1,123 @@
+#include "dsp/auto_key.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/sample_guard.h"
+
+namespace zantrel {
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int kLowestNote = 36;
+constexpr int kHighestNote = 84;
+constexpr double kMinSmoothingS = 0.2;
+constexpr double kConfidenceScale = 6.0;
+}  // namespace
+
+std::array<double, kKeyCount> keyScores(const Chroma& chroma, double modeBiasPercent) {
+    std::array<double, kKeyCount> scores{};
+    const double bias = 0.01 * modeBiasPercent;
+    for (int tonic = 0; tonic < 12; ++tonic) {
+        double major = 0.0;
+        double minor = 0.0;
+        for (int k = 0; k < 12; ++k) {
+            const double c = chroma[(tonic + k) % 12];
+            major += kMajorProfile[k] * c;
+            minor += kMinorProfile[k] * c;
+        }
+        scores[tonic] = major + bias;
+        scores[12 + tonic] = minor - bias;
+    }
+    return scores;
+}
+
+KeyEstimate chooseKey(const std::array<double, kKeyCount>& scores) {
+    KeyEstimate estimate;
+    double best = -1e20;
+    double second = -1e20;
+    for (int candidate = 0; candidate < kKeyCount; ++candidate) {
+        const double s = scores[candidate];
+        if (s > second) second = s;
+        if (s > best) {
+            estimate.key = candidate;
+            second = best;
+            best = s;
+        }
+    }
+    estimate.confidence = std::clamp(kConfidenceScale * (best - second) / std::max(best, 1.0), 0.0, 1.0);
+    return estimate;
+}
+
+void FxAutoKey::reset(double rate) {
+    sampleRate = rate;
+    decimation = static_cast<int32_t>(std::max(1L, roundHalfAway(rate / kTargetAnalysisRateHz)));
+    analysisRate = sampleRate / decimation;
+    sampleCount = 0;
+    hopCount = 0;
+    writeIndex = 0;
+    confidence = 0.0;
+    ring.fill(0.0);
+    smoothedChroma.fill(0.0);
+    chroma.fill(0.0);
+    key = kNoKey;
+}
+
+void FxAutoKey::feed(float left, float right, const FxControls& controls) {
+    ++sampleCount;
+    if (sampleCount % static_cast<uint64_t>(decimation) != 0) return;
+    // Mixed in single precision on purpose: the history holds what a float path hears.
+    const float mono = (left + right) * 0.5f;
+    ring[writeIndex] = mono;
+    writeIndex = (writeIndex + 1) % kRingSize;
+    const bool hopDone = hopCount >= kHopSize - 1;
+    ++hopCount;
+    if (hopDone) {
+        hopCount = 0;
+        analyze(controls);
+    }
+}
+
+double FxAutoKey::ringRms() const {
+    double sum = 0.0;
+    for (double x : ring) sum += x * x;
+    return std::sqrt(sum / kRingSize);
+}
+
+Chroma FxAutoKey::hopChroma(const FxControls& controls) const {
+    Chroma sums{};
+    const double lowHz = controls[lowFocusHz];
+    const double highHz = controls[highFocusHz];
+    for (int note = kLowestNote; note <= kHighestNote; ++note) {
+        const double f = controls[a4TuningHz] * std::exp2((note - 69) / 12.0);
+        if (f < lowHz || f > highHz) continue;
+        const double c = 2.0 * std::cos(kTwoPi * f / analysisRate);
+        double s1 = 0.0;
+        double s2 = 0.0;
+        for (int i = 0; i < kRingSize; ++i) {
+            const double s = ring[(writeIndex + i) % kRingSize] + c * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        sums[note % 12] += std::sqrt(std::max(s1 * s1 + s2 * s2 - c * s1 * s2, 0.0)) / kRingSize;
+    }
+    return sums;
+}
+
+void FxAutoKey::analyze(const FxControls& controls) {
+    if (controls[holdKey] > 0.5 && key >= 0) return;
+    if (20.0 * std::log10(std::max(ringRms(), 1e-9)) < controls[gateDb]) return;
+
+    const Chroma sums = hopChroma(controls);
+    const double a = std::exp(-kHopSize / (analysisRate * std::max(controls[smoothingS], kMinSmoothingS)));
+    for (int pc = 0; pc < 12; ++pc) smoothedChroma[pc] = (1.0 - a) * sums[pc] + a * smoothedChroma[pc];
+
+    const double peak = std::max(*std::max_element(smoothedChroma.begin(), smoothedChroma.end()), 1e-12);
+    for (int pc = 0; pc < 12; ++pc) chroma[pc] = std::clamp(smoothedChroma[pc] / peak, 0.0, 1.0);
+
+    const KeyEstimate estimate = estimateKey(chroma, controls[modeBiasPercent]);
+    key = estimate.key;
+    confidence = estimate.confidence;
+}
+
+}  // namespace zantrel
