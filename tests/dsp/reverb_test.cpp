@@ -149,7 +149,9 @@ TEST(FxReverb, ReverbTimeFollowsDecay) {
         const double measured = reverbTimeSeconds(out.left, rate);
         // Damping in the loops shortens it a little; doubling Decay doubles it.
         EXPECT_NEAR(measured / decay, 1.0, 0.3) << "decay " << decay << " s measured " << measured << " s";
-        if (previous > 0.0) EXPECT_NEAR(measured / previous, 2.0, 0.25) << "decay " << decay;
+        if (previous > 0.0) {
+            EXPECT_NEAR(measured / previous, 2.0, 0.25) << "decay " << decay;
+        }
         previous = measured;
     }
 }
