@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/fx_engine.h"
+#include "tests/support/fx_run.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::bench {
@@ -14,8 +15,7 @@ namespace zantrel::bench {
 inline void runEngine(benchmark::State& state, FxKind kind) {
     constexpr int kFrames = 4096;
     FxEngine engine(kind);
-    const FxSpec& spec = fxSpec(kind);
-    for (int i = 0; i < spec.count; ++i) engine.controls[i] = spec.controls[i].defaultValue;
+    engine.controls = test::defaultControls(kind);
     engine.reset(48000);
     const std::vector<float> left = test::noise(kFrames, 1, 0.3);
     const std::vector<float> right = test::noise(kFrames, 2, 0.3);

@@ -10,6 +10,7 @@
 
 #include "dsp/fx_engine.h"
 #include "dsp/fx_kind.h"
+#include "tests/support/fx_run.h"
 #include "tests/support/signals.h"
 
 // Counting replacements of the global allocation functions, so a test can show
@@ -35,28 +36,10 @@ namespace {
 
 enum Row { predelayMs, roomSize, decaySeconds, dampingHz, diffusion, width, mix, outputDb };
 
-FxControls defaults() {
-    FxControls c{};
-    const FxSpec& spec = fxSpec(FxKind::reverb);
-    for (int i = 0; i < spec.count; ++i) c[i] = spec.controls[i].defaultValue;
-    return c;
-}
+FxControls defaults() { return test::defaultControls(FxKind::reverb); }
 
-struct Output {
-    std::vector<float> left, right;
-};
-
-Output run(FxReverb& r, const std::vector<float>& inL, const std::vector<float>& inR, const FxControls& c) {
-    Output out;
-    out.left.reserve(inL.size());
-    out.right.reserve(inL.size());
-    for (size_t n = 0; n < inL.size(); ++n) {
-        const StereoFrame f = r.process(inL[n], inR[n], c);
-        out.left.push_back(f.left);
-        out.right.push_back(f.right);
-    }
-    return out;
-}
+using Output = test::StereoSignal;
+using test::runEffect;
 
 int firstNonZero(const std::vector<float>& x) {
     for (size_t n = 0; n < x.size(); ++n) {
@@ -90,7 +73,7 @@ TEST(FxReverb, FirstEchoArrivesAfterPredelayPlusTheShortestComb) {
         r.reset(k.rate);
         const std::vector<float> pulse = test::impulse(4000);
         const std::vector<float> silence(4000, 0.0f);
-        const Output out = k.leftInput ? run(r, pulse, silence, c) : run(r, silence, pulse, c);
+        const Output out = k.leftInput ? runEffect(r, pulse, silence, c) : runEffect(r, silence, pulse, c);
         EXPECT_EQ(firstNonZero(k.leftInput ? out.left : out.right), k.expected)
             << k.rate << " Hz, predelay " << k.predelay << " ms, room " << k.room;
     }
@@ -102,7 +85,7 @@ TEST(FxReverb, FullWidthKeepsALeftImpulseOffTheRightChannel) {
     c[width] = 100;
     FxReverb r;
     r.reset(48000);
-    const Output out = run(r, test::impulse(48000), std::vector<float>(48000, 0.0f), c);
+    const Output out = runEffect(r, test::impulse(48000), std::vector<float>(48000, 0.0f), c);
     EXPECT_LT(test::peak(out.right), 1e-12);
     EXPECT_GT(test::peak(out.left), 0.01);
 }
@@ -113,7 +96,7 @@ TEST(FxReverb, ZeroWidthGivesIdenticalChannels) {
     c[mix] = 100;
     FxReverb r;
     r.reset(44100);
-    const Output out = run(r, test::noise(20000, 3, 0.5), test::noise(20000, 4, 0.5), c);
+    const Output out = runEffect(r, test::noise(20000, 3, 0.5), test::noise(20000, 4, 0.5), c);
     EXPECT_EQ(out.left, out.right);
     EXPECT_GT(test::rms(out.left, 10000), 1e-3);
 }
@@ -145,7 +128,7 @@ TEST(FxReverb, ReverbTimeFollowsDecay) {
         FxReverb r;
         r.reset(rate);
         const int frames = static_cast<int>(rate * (0.6 * decay + 0.3));
-        const Output out = run(r, test::impulse(frames), test::impulse(frames), c);
+        const Output out = runEffect(r, test::impulse(frames), test::impulse(frames), c);
         const double measured = reverbTimeSeconds(out.left, rate);
         // Damping in the loops shortens it a little; doubling Decay doubles it.
         EXPECT_NEAR(measured / decay, 1.0, 0.3) << "decay " << decay << " s measured " << measured << " s";
@@ -165,7 +148,7 @@ TEST(FxReverb, MixZeroReturnsGainTimesInput) {
         c[outputDb] = gainDb;
         FxReverb r;
         r.reset(48000);
-        const Output out = run(r, inL, inR, c);
+        const Output out = runEffect(r, inL, inR, c);
         const double gain = std::pow(10.0, gainDb / 20.0);
         for (size_t n = 0; n < inL.size(); ++n) {
             ASSERT_EQ(out.left[n], static_cast<float>(gain * inL[n])) << gainDb << " dB, frame " << n;
@@ -188,7 +171,7 @@ TEST(FxReverb, ExtremeSettingsStayFiniteAndWithinTheLimit) {
         for (const FxControls& c : {low, high, wild, negative}) {
             FxReverb r;
             r.reset(rate);
-            const Output out = run(r, square, square, c);
+            const Output out = runEffect(r, square, square, c);
             for (size_t n = 0; n < out.left.size(); ++n) {
                 ASSERT_TRUE(std::isfinite(out.left[n]) && std::isfinite(out.right[n])) << set << " frame " << n;
                 ASSERT_LE(std::fabs(out.left[n]), 8.0f);
@@ -238,10 +221,10 @@ TEST(FxReverb, ResetEmptiesTheTail) {
     const FxControls c = defaults();
     FxReverb r;
     r.reset(48000);
-    run(r, test::noise(8000, 9, 0.5), test::noise(8000, 10, 0.5), c);
+    runEffect(r, test::noise(8000, 9, 0.5), test::noise(8000, 10, 0.5), c);
     r.reset(48000);
     const std::vector<float> silence(8000, 0.0f);
-    const Output out = run(r, silence, silence, c);
+    const Output out = runEffect(r, silence, silence, c);
     EXPECT_EQ(test::peak(out.left), 0.0);
     EXPECT_EQ(test::peak(out.right), 0.0);
 }

@@ -7,39 +7,20 @@
 #include <vector>
 
 #include "dsp/fx_kind.h"
+#include "tests/support/fx_run.h"
 #include "tests/support/signals.h"
 
 namespace zantrel {
 namespace {
 
-using test::kTwoPi;
-
 enum Row { carrier, attackMs, releaseMs, brightness, noiseAmount, gateDb, width, mix, outputDb };
 
-FxControls defaults() {
-    FxControls c{};
-    const FxSpec& spec = fxSpec(FxKind::vocoder);
-    for (int i = 0; i < spec.count; ++i) c[i] = spec.controls[i].defaultValue;
-    return c;
-}
+FxControls defaults() { return test::defaultControls(FxKind::vocoder); }
 
 double bandCentreHz(int band) { return 160.0 * std::pow(37.5, (band + 0.5) / 12.0); }
 
-struct Output {
-    std::vector<float> left, right;
-};
-
-Output run(FxVocoder& v, const std::vector<float>& inL, const std::vector<float>& inR, const FxControls& c) {
-    Output out;
-    out.left.reserve(inL.size());
-    out.right.reserve(inL.size());
-    for (size_t n = 0; n < inL.size(); ++n) {
-        const StereoFrame f = v.process(inL[n], inR[n], c);
-        out.left.push_back(f.left);
-        out.right.push_back(f.right);
-    }
-    return out;
-}
+using Output = test::StereoSignal;
+using test::runEffect;
 
 TEST(FxVocoder, NoiseSequenceStartsAtItsSeedAfterEveryReset) {
     // Values of the 13/17/5 xorshift from 0x12345678, worked out independently.
@@ -78,7 +59,7 @@ TEST(FxVocoder, SineAtABandCentreMakesThatBandTheLoudestMeter) {
         v.reset(rate);
         // Quiet enough that no meter reaches its ceiling of 1.
         const std::vector<float> in = test::sine(bandCentreHz(band), rate, 24000, 0.02);
-        run(v, in, in, c);
+        runEffect(v, in, in, c);
         const auto loudest = std::max_element(v.meter.begin(), v.meter.end()) - v.meter.begin();
         EXPECT_EQ(loudest, band) << "meters " << v.meter[band] << " (band) vs " << v.meter[loudest];
         // Bands further away read less on both sides.
@@ -103,7 +84,7 @@ TEST(FxVocoder, WithoutNoiseTheOutputIsPeriodicAtTheCarrierNote) {
         FxVocoder v;
         v.reset(rate);
         const std::vector<float> voice = test::noise(24000, 7, 0.3);
-        const Output out = run(v, voice, voice, c);
+        const Output out = runEffect(v, voice, voice, c);
         const double hz = test::estimatePitchHz(out.left, rate, 12000, 24000, 60.0, 1000.0);
         EXPECT_NEAR(test::centsBetween(hz, k.hz), 0.0, 3.0) << "note " << k.note << " measured " << hz << " Hz";
     }
@@ -118,7 +99,7 @@ TEST(FxVocoder, MixZeroReturnsTheInputWhateverTheOutputGain) {
         c[outputDb] = gainDb;
         FxVocoder v;
         v.reset(44100);
-        const Output out = run(v, inL, inR, c);
+        const Output out = runEffect(v, inL, inR, c);
         EXPECT_EQ(out.left, inL) << gainDb << " dB";
         EXPECT_EQ(out.right, inR) << gainDb << " dB";
     }
@@ -132,14 +113,14 @@ TEST(FxVocoder, WidthZeroGivesIdenticalChannels) {
     c[width] = 0;
     FxVocoder v;
     v.reset(44100);
-    const Output narrow = run(v, inL, inR, c);
+    const Output narrow = runEffect(v, inL, inR, c);
     EXPECT_EQ(narrow.left, narrow.right);
     EXPECT_GT(test::rms(narrow.left, 3000), 1e-3);
 
     // The two carriers do differ, so full width separates the channels.
     c[width] = 100;
     v.reset(44100);
-    const Output wide = run(v, inL, inR, c);
+    const Output wide = runEffect(v, inL, inR, c);
     EXPECT_NE(wide.left, wide.right);
 }
 
@@ -154,13 +135,13 @@ TEST(FxVocoder, InputBelowTheGateLetsTheMetersFallWithTheReleaseTime) {
         v.reset(rate);
         // Level 0.004 (-48 dBFS) is above the gate; 0.001 (-60 dBFS) never reaches it.
         const std::vector<float> loud = test::sine(bandCentreHz(band), rate, 9600, 0.004);
-        run(v, loud, loud, c);
+        runEffect(v, loud, loud, c);
         const auto start = v.meter;
         ASSERT_GT(start[band], 0.005);
         ASSERT_LT(*std::max_element(start.begin(), start.end()), 1.0);
         const int releaseFrames = static_cast<int>(release * rate / 1000.0);
         const std::vector<float> quiet = test::sine(bandCentreHz(band), rate, releaseFrames, 0.001);
-        run(v, quiet, quiet, c);
+        runEffect(v, quiet, quiet, c);
         // Gated, every envelope falls by exactly e^-1 over one release time.
         for (int i = 0; i < 12; ++i) {
             EXPECT_NEAR(v.meter[i] / start[i], std::exp(-1.0), 1e-9) << "band " << i << ", " << release << " ms";
@@ -174,9 +155,9 @@ TEST(FxVocoder, EveryResetGivesTheSameOutput) {
     const FxControls c = defaults();
     FxVocoder v;
     v.reset(44100);
-    const Output first = run(v, inL, inR, c);
+    const Output first = runEffect(v, inL, inR, c);
     v.reset(44100);
-    const Output second = run(v, inL, inR, c);
+    const Output second = runEffect(v, inL, inR, c);
     EXPECT_EQ(first.left, second.left);
     EXPECT_EQ(first.right, second.right);
     EXPECT_GT(test::rms(first.left), 1e-3);
