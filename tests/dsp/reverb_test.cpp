@@ -217,6 +217,15 @@ TEST(FxReverb, ProcessAndResetAtAnUnchangedRateDoNotAllocate) {
     EXPECT_EQ(during, 0);
 }
 
+TEST(FxReverb, BeforeTheFirstResetOnlyTheDryShareComesOut) {
+    FxControls c = defaults();
+    c[mix] = 25;
+    FxReverb r;
+    const StereoFrame f = r.process(0.5f, -0.5f, c);
+    EXPECT_FLOAT_EQ(f.left, 0.375f);
+    EXPECT_FLOAT_EQ(f.right, -0.375f);
+}
+
 TEST(FxReverb, ResetEmptiesTheTail) {
     const FxControls c = defaults();
     FxReverb r;
