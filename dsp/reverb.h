@@ -1,17 +1,44 @@
 #pragma once
-// Placeholder until the effect is built: passes its input through.
+// Compact stereo reverberator: a predelay per channel, four damped feedback
+// combs in parallel, two all-pass diffusers in series, then mid/side width and
+// the dry/wet and output stage.
+//
+// The delay lines are the only heap storage: `reset` sizes them for the rate
+// and reuses their storage when it is large enough, so a reset at an unchanged
+// (or lower) rate never allocates and may run on the audio thread. `process`
+// never allocates.
+
+#include <array>
+#include <cstddef>
+#include <vector>
 
 #include "dsp/fx_kind.h"
-#include "dsp/sample_guard.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
 
 struct FxReverb {
-    double sampleRate = 44100.0;
+    struct Tap {
+        std::vector<double> line;
+        size_t pos = 0;
+        double lowpass = 0.0;  // damping state, read by the combs only
+    };
 
-    void reset(double rate) { sampleRate = rate; }
-    StereoFrame process(float left, float right, const FxControls&) { return {left, right}; }
+    static constexpr int kCombsPerChannel = 4;
+    static constexpr int kDiffusersPerChannel = 2;
+
+    double sampleRate = 44100.0;
+    std::vector<double> predelayL;
+    std::vector<double> predelayR;
+    size_t predelayPos[2] = {0, 0};
+    std::array<Tap, 2 * kCombsPerChannel> combs;          // 0..3 left, 4..7 right
+    std::array<Tap, 2 * kDiffusersPerChannel> diffusers;  // 6 ms and 13 ms left, then right
+
+    void reset(double rate);
+    StereoFrame process(float left, float right, const FxControls& controls);
+
+private:
+    double processChannel(int channel, double x, const FxControls& c);
 };
 
 }  // namespace zantrel
