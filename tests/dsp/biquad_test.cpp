@@ -93,8 +93,9 @@ TEST(BiquadDesigns, MatchTheBilinearTransformOfTheirPrototypes) {
                                        bilinear(f, rate, a * a, a * shelfS, a, 1, shelfS, a), 1e-9,
                                        "high shelf " + at);
                 for (double q : {0.2, 1.0, 8.0}) {
-                    expectCoefficientsNear(designBell(f, gainDb, q, rate), bilinear(f, rate, 1, a / q, 1, 1, 1 / (a * q), 1),
-                                           1e-9, "bell Q " + std::to_string(q) + " " + at);
+                    expectCoefficientsNear(designBell(f, gainDb, q, rate),
+                                           bilinear(f, rate, 1, a / q, 1, 1, 1 / (a * q), 1), 1e-9,
+                                           "bell Q " + std::to_string(q) + " " + at);
                 }
             }
             expectCoefficientsNear(designHighPass(f, rate), bilinear(f, rate, 1, 0, 0, 1, invQ, 1), 1e-9, "high pass");
