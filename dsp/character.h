@@ -1,17 +1,40 @@
 #pragma once
-// Placeholder until the effect is built: passes its input through.
+// One small effect object for the four kinds that colour a voice with
+// filters and simple modulation: radio voice (band limit and saturation),
+// robot vox (band limit and ring modulation), auto wah (swept band pass) and
+// pulse tremolo (shaped volume modulation with a stereo offset).
 
+#include <array>
+#include <cstdint>
+
+#include "dsp/biquad.h"
 #include "dsp/fx_kind.h"
-#include "dsp/sample_guard.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
 
 struct FxCharacter {
-    double sampleRate = 44100.0;
+    // Filters are redesigned on frames whose counter has these low bits clear.
+    static constexpr uint32_t kBandLimitUpdateMask = 63;  // every 64 frames
+    static constexpr uint32_t kWahUpdateMask = 31;        // every 32 frames
 
-    void reset(double rate) { sampleRate = rate; }
-    StereoFrame process(float left, float right, const FxControls&, FxKind) { return {left, right}; }
+    double sampleRate = 44100.0;
+    double phase = 0.0;  // oscillator phase in cycles, 0 <= phase < 1
+    // Frames since reset. Unsigned so it wraps at 2^32, a multiple of both
+    // update periods, without breaking the timing.
+    uint32_t updateCounter = 0;
+    // 0 left first stage, 1 left second stage, 2 right first, 3 right second.
+    std::array<Biquad, 4> sections{};
+
+    // Clears phase, counter and filter states; coefficients stay until the
+    // first frame redesigns them.
+    void reset(double rate);
+    StereoFrame process(float left, float right, const FxControls& controls, FxKind kind);
+
+private:
+    // Advances the counter; true when this frame redesigns the filters.
+    bool updateDue(uint32_t mask);
+    void setBandLimit(double lowCutHz, double highCutHz);
 };
 
 }  // namespace zantrel

@@ -1,18 +1,27 @@
 #pragma once
-// Placeholder until the effect is built: passes its input through.
+// Four-band vocal EQ: high pass, low shelf, bell and air shelf per channel.
+// Coefficients are designed once per block by `configure`; `process` only
+// runs the sections, so a control change never clears the filter states.
 
+#include <array>
+
+#include "dsp/biquad.h"
 #include "dsp/fx_kind.h"
-#include "dsp/sample_guard.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
 
 struct FxEqualizer {
-    double sampleRate = 44100.0;
+    static constexpr int kBandsPerChannel = 4;
 
-    void reset(double rate) { sampleRate = rate; }
-    void configure(const FxControls&) {}
-    StereoFrame process(float left, float right, const FxControls&) { return {left, right}; }
+    double sampleRate = 44100.0;
+    // 0..3 left high pass, low shelf, bell, air shelf; 4..7 the same for the right.
+    std::array<Biquad, 2 * kBandsPerChannel> sections{};
+
+    // Keeps the coefficients; the next `configure` redesigns them for the rate.
+    void reset(double rate);
+    void configure(const FxControls& controls);
+    StereoFrame process(float left, float right, const FxControls& controls);
 };
 
 }  // namespace zantrel

@@ -10,7 +10,7 @@
 
 #include "dsp/fx_engine.h"
 #include "dsp/fx_kind.h"
-#include "tests/support/fx_run.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/signals.h"
 
 // Counting replacements of the global allocation functions, so a test can show

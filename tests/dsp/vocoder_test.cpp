@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dsp/fx_kind.h"
-#include "tests/support/fx_run.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/signals.h"
 
 namespace zantrel {

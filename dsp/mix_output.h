@@ -1,0 +1,21 @@
+#pragma once
+// The last stage of the filter effects: blend dry and wet by "Mix" (percent
+// wet), apply "Output" (dB) and guard the sample on its way out.
+
+#include <cmath>
+
+#include "dsp/sample_guard.h"
+
+namespace zantrel {
+
+struct MixOutputStage {
+    double wetShare;
+    double gain;
+
+    MixOutputStage(double mixPercent, double outputDb)
+        : wetShare(mixPercent / 100.0), gain(std::pow(10.0, outputDb / 20.0)) {}
+
+    float apply(double dry, double wet) const { return guardSample(gain * (dry * (1.0 - wetShare) + wet * wetShare)); }
+};
+
+}  // namespace zantrel
