@@ -7,13 +7,6 @@
 
 namespace zantrel {
 
-void FxCompressor::reset(double rate) {
-    sampleRate = rate;
-    gainReduction = 0.0;
-    lowL = lowR = 0.0;
-    envL = envR = 0.0;
-}
-
 StereoFrame FxCompressor::process(float left, float right, const FxControls& c) {
     using namespace dynamics;
     const double xL = left;

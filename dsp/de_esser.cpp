@@ -32,13 +32,6 @@ double processChannel(double x, double& low, double& env, const FrameSettings& s
 
 }  // namespace
 
-void FxDeEsser::reset(double rate) {
-    sampleRate = rate;
-    gainReduction = 0.0;
-    lowL = lowR = 0.0;
-    envL = envR = 0.0;
-}
-
 StereoFrame FxDeEsser::process(float left, float right, const FxControls& c) {
     using namespace dynamics;
     const FrameSettings s{onePoleStepForCutoff(c[0], sampleRate),

@@ -61,6 +61,22 @@ inline double ratioReductionDb(double overshootDb, double ratio) {
     return overshootDb * (1.0 - 1.0 / std::max(ratio, 1.0));
 }
 
+// The state both dynamics effects keep, in the order the engine knows it.
+struct DynamicsState {
+    double sampleRate = 44100.0;
+    double gainReduction = 0.0;  // dB cut of the last frame; the gain-reduction meter reads it
+    double lowL = 0.0;           // one-pole low-pass states, left and right
+    double lowR = 0.0;
+    double envL = 0.0;  // envelopes, left and right
+    double envR = 0.0;
+
+    // Takes the (already clamped) rate and clears everything else.
+    void reset(double rate) {
+        sampleRate = rate;
+        gainReduction = lowL = lowR = envL = envR = 0.0;
+    }
+};
+
 // Parallel mix and output gain of one channel, guarded for the host.
 inline float mixOutput(double dry, double wet, double mixPercent, double outputDb) {
     const double m = mixPercent / 100.0;

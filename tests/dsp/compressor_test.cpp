@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -19,16 +20,10 @@ constexpr double kRate = 48000.0;
 enum Row { threshold, ratio, knee, attack, release, makeup, scFilter, mix, output };
 
 FxControls controls(std::initializer_list<std::pair<Row, double>> changes) {
-    FxControls c = test::defaultControls(FxKind::compressor);
-    for (const auto& [row, value] : changes) c[row] = value;
-    return c;
+    return test::controlsWith(FxKind::compressor, changes);
 }
 
-FxCompressor fresh() {
-    FxCompressor fx;
-    fx.reset(kRate);
-    return fx;
-}
+FxCompressor fresh() { return test::freshAt<FxCompressor>(kRate); }
 
 double dbOf(double amplitude) { return 20.0 * std::log10(amplitude); }
 
@@ -243,15 +238,13 @@ TEST(FxCompressor, AHigherSideChainFilterLetsLowNotesThrough) {
 }
 
 TEST(FxCompressor, MixZeroGivesTheInputTimesTheOutputGainAndStillReports) {
-    const auto in = test::noise(4800, 3u, 0.9);
+    const auto left = test::noise(4800, 3u, 0.9);
+    const auto right = test::sine(300.0, kRate, 4800);
     for (double outputDb : {-18.0, 0.0, 7.5}) {
-        const FxControls c = controls({{threshold, -40}, {ratio, 10}, {mix, 0}, {output, outputDb}});
         FxCompressor fx = fresh();
-        const auto out = runDynamics(fx, in, test::sine(300.0, kRate, 4800), c);
-        const double gain = std::pow(10.0, outputDb / 20.0);
-        for (size_t n = 0; n < in.size(); ++n) {
-            ASSERT_FLOAT_EQ(out.left[n], static_cast<float>(gain * in[n])) << "frame " << n << " at " << outputDb;
-        }
+        const FxControls c = controls({{threshold, -40}, {ratio, 10}, {mix, 0}, {output, outputDb}});
+        const auto out = runDynamics(fx, left, right, c);
+        EXPECT_EQ(test::firstFrameNotOutputGainTimesInput(out, left, right, outputDb), -1) << outputDb;
         EXPECT_GT(fx.gainReduction, 10.0);
     }
 }
@@ -266,20 +259,11 @@ TEST(FxCompressor, OutputStaysFiniteAndWithinRangeWhateverComesIn) {
 }
 
 TEST(FxCompressor, EngineResetReproducesAFreshRun) {
-    FxEngine engine(FxKind::compressor);
-    engine.controls = test::defaultControls(FxKind::compressor);
-    const auto in = test::noise(4000, 5u, 0.8);
-    auto run = [&] {
-        std::vector<float> out;
-        for (float x : in) out.push_back(engine.process(x, 0.5f * x, false).right);
-        return out;
-    };
-    engine.reset(44100);
-    const auto first = run();
-    EXPECT_GT(engine.compressor.gainReduction, 0.0);
-    engine.reset(44100);
-    EXPECT_EQ(engine.compressor.gainReduction, 0.0);
-    EXPECT_EQ(run(), first);
+    EXPECT_EQ(FxCompressor{}.sampleRate, 44100.0);
+    const test::ResetCheck check = test::checkEngineReset(FxKind::compressor);
+    EXPECT_GT(check.reductionBeforeReset, 0.0);
+    EXPECT_EQ(check.reductionAfterReset, 0.0);
+    EXPECT_TRUE(check.secondRunIdentical);
 }
 
 }  // namespace

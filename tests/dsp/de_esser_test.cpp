@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -20,19 +21,14 @@ constexpr double kRate = 48000.0;
 enum Row { frequency, threshold, ratio, maxCut, attack, release, listen, mix, output };
 
 FxControls controls(std::initializer_list<std::pair<Row, double>> changes) {
-    FxControls c = test::defaultControls(FxKind::deEsser);
-    for (const auto& [row, value] : changes) c[row] = value;
-    return c;
+    return test::controlsWith(FxKind::deEsser, changes);
 }
 
-FxDeEsser fresh() {
-    FxDeEsser fx;
-    fx.reset(kRate);
-    return fx;
-}
+FxDeEsser fresh() { return test::freshAt<FxDeEsser>(kRate); }
 
 double changeDb(const std::vector<float>& out, const std::vector<float>& in, double hz, int begin) {
-    return 20.0 * std::log10(test::goertzelMagnitude(out, hz, kRate, begin) / test::goertzelMagnitude(in, hz, kRate, begin));
+    return 20.0 * std::log10(test::goertzelMagnitude(out, hz, kRate, begin) /
+                             test::goertzelMagnitude(in, hz, kRate, begin));
 }
 
 TEST(FxDeEsser, ListenGivesTheBandAboveTheFrequencyAsAOnePoleHighPass) {
@@ -156,14 +152,12 @@ TEST(FxDeEsser, EachChannelIsCutOnItsOwnAndTheReadOutFollowsTheLouder) {
 }
 
 TEST(FxDeEsser, MixZeroGivesTheInputTimesTheOutputGainAndStillReports) {
-    const auto in = test::noise(4800, 13u, 0.9);
+    const auto left = test::noise(4800, 13u, 0.9);
+    const auto right = test::noise(4800, 14u, 0.3);
     for (double outputDb : {-18.0, 0.0, 7.5}) {
         FxDeEsser fx = fresh();
-        const auto out = runDynamics(fx, in, in, controls({{threshold, -60}, {mix, 0}, {output, outputDb}}));
-        const double gain = std::pow(10.0, outputDb / 20.0);
-        for (size_t n = 0; n < in.size(); ++n) {
-            ASSERT_FLOAT_EQ(out.left[n], static_cast<float>(gain * in[n])) << "frame " << n << " at " << outputDb;
-        }
+        const auto out = runDynamics(fx, left, right, controls({{threshold, -60}, {mix, 0}, {output, outputDb}}));
+        EXPECT_EQ(test::firstFrameNotOutputGainTimesInput(out, left, right, outputDb), -1) << outputDb;
         EXPECT_GT(fx.gainReduction, 6.0);
     }
 }
@@ -177,20 +171,11 @@ TEST(FxDeEsser, OutputStaysFiniteAndWithinRangeWhateverComesIn) {
 }
 
 TEST(FxDeEsser, EngineResetReproducesAFreshRun) {
-    FxEngine engine(FxKind::deEsser);
-    engine.controls = test::defaultControls(FxKind::deEsser);
-    const auto in = test::noise(4000, 5u, 0.8);
-    auto run = [&] {
-        std::vector<float> out;
-        for (float x : in) out.push_back(engine.process(0.5f * x, x, false).right);
-        return out;
-    };
-    engine.reset(44100);
-    const auto first = run();
-    EXPECT_GT(engine.deEsser.gainReduction, 0.0);
-    engine.reset(44100);
-    EXPECT_EQ(engine.deEsser.gainReduction, 0.0);
-    EXPECT_EQ(run(), first);
+    EXPECT_EQ(FxDeEsser{}.sampleRate, 44100.0);
+    const test::ResetCheck check = test::checkEngineReset(FxKind::deEsser);
+    EXPECT_GT(check.reductionBeforeReset, 0.0);
+    EXPECT_EQ(check.reductionAfterReset, 0.0);
+    EXPECT_TRUE(check.secondRunIdentical);
 }
 
 }  // namespace
