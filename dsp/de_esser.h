@@ -1,17 +1,19 @@
 #pragma once
-// Placeholder until the effect is built: passes its input through.
+// Split-band de-esser: a one-pole split at "Frequency" and, per channel, a
+// compressor acting on the high band alone, its cut limited to "Max cut".
 
+#include "dsp/dynamics_parts.h"
 #include "dsp/fx_kind.h"
-#include "dsp/sample_guard.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
 
-struct FxDeEsser {
-    double sampleRate = 44100.0;
-
-    void reset(double rate) { sampleRate = rate; }
-    StereoFrame process(float left, float right, const FxControls&) { return {left, right}; }
+// lowL/lowR hold the low band of each channel's split, envL/envR the high
+// bands' envelopes; gainReduction is the larger channel's cut.
+struct FxDeEsser : dynamics::DynamicsState {
+    // Rows: 0 Frequency Hz, 1 Threshold dBFS, 2 Ratio, 3 Max cut dB, 4 Attack ms,
+    // 5 Release ms, 6 Listen, 7 Mix %, 8 Output dB.
+    StereoFrame process(float left, float right, const FxControls& c);
 };
 
 }  // namespace zantrel
