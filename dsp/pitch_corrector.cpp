@@ -22,6 +22,10 @@ constexpr double kMinCorrelation = 0.76;
 constexpr double kMinTapDelay = 256.0;
 constexpr double kSweepSamples = 1536.0;   // tap delays sweep 256..1792
 constexpr double kMinRetuneSeconds = 0.001;
+constexpr double kHardTuneRampSeconds = 0.01;
+constexpr double kHardTuneFlex = 0.5;       // flex tune below this turns the wet share fully on
+constexpr double kNoShiftOctaves = 0.00001;
+constexpr double kShareSlope = 48.0;        // full wet share from a quarter semitone
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
@@ -62,6 +66,8 @@ void PitchCorrector::reset(double rate) {
     balance.reset(sampleRate);
     ratioAtOrAboveOne = true;
     retuneCoefSpeedMs = -1.0;
+    hardTuneWet = 0.0;
+    hardTuneStep = 1.0 / (kHardTuneRampSeconds * sampleRate);
 }
 
 float PitchCorrector::process(float input, const PitchControls& controls) {
@@ -112,11 +118,15 @@ float PitchCorrector::process(float input, const PitchControls& controls) {
     const double dry = inputRing[(w - (kDrySamples + 1)) & kInputMask];
     const double wet = balance.process(dry, shifted, controls.formantBalance);
 
+    const double octaves = std::fabs(std::log2(std::max(ratio, 0.5)));
+    const bool hardTune = controls.flexTune < kHardTuneFlex;
+    const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
+    hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
+                                               : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
     double share = 0.0;
     if (!controls.bypass) {
-        const double octaves = std::fabs(std::log2(std::max(ratio, 0.5)));
-        // Full wet from a quarter semitone, or at once when flex tune is off.
-        const double base = octaves > 0.00001 && controls.flexTune < 0.5 ? 1.0 : std::min(48.0 * octaves, 1.0);
+        const double gradual = std::min(kShareSlope * octaves, 1.0);
+        const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
         share = std::clamp(base * controls.mix, 0.0, 1.0);
     }
     return guardSample(dry * (1.0 - share) + wet * share);

@@ -41,6 +41,11 @@ struct PitchCorrector {
     // Side of 1 the ratio was on at the previous sample; a change mirrors the
     // sweep phase so the tap delays stay continuous.
     bool ratioAtOrAboveOne = true;
+    // Full wet share that flex tune below 0.5 asks for while the ratio is off 1,
+    // ramped over 10 ms: a hard switch to the dry signal (another delay) clicks
+    // each time a corrected voice's ratio passes close to 1.
+    double hardTuneWet = 0.0;
+    double hardTuneStep = 0.0;  // ramp per sample
     // exp() of the retune coefficient for the retune speed it was made from.
     double retuneCoef = 0.0;
     double retuneCoefSpeedMs = -1.0;
