@@ -84,7 +84,7 @@ double estimatePitchHz(const std::vector<float>& x, double sampleRate, int begin
                        double maxHz) {
     const int minLag = std::max(2, static_cast<int>(sampleRate / maxHz));
     const int maxLag = static_cast<int>(sampleRate / minHz) + 1;
-    const int n = end - begin - maxLag - 1;  // the refinement reads lag maxLag + 1
+    const int n = end - begin - maxLag - 1;  // lags reach maxLag + 1
     if (n <= 0) return 0.0;
     auto corr = [&](int lag) {
         double xy = 0.0, xx = 0.0, yy = 0.0;
