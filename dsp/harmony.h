@@ -1,17 +1,45 @@
 #pragma once
-// Placeholder until the effect is built: passes its input through.
+// Two pitch-corrected copies of the voice, each some scale steps (or
+// semitones) from the sung note, spread over the stereo field and mixed with
+// the dry voice delayed to line up with them.
 
 #include "dsp/fx_kind.h"
-#include "dsp/sample_guard.h"
+#include "dsp/pitch_controls.h"
+#include "dsp/pitch_corrector.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
 
-struct FxHarmony {
-    double sampleRate = 44100.0;
+// The note |steps| scale steps from baseNote under the key and scale of
+// scaleRule; outside 24..107 the walk stays at the bound.
+int scaleWalk(int baseNote, int steps, const PitchControls& scaleRule);
 
-    void reset(double rate) { sampleRate = rate; }
-    StereoFrame process(float left, float right, const FxControls&) { return {left, right}; }
+struct FxHarmony {
+    static constexpr int kDryRingSize = 2048;
+    static constexpr int kDryDelayFrames = 1024;
+
+    double sampleRate = 44100.0;
+    PitchCorrector voiceA;
+    PitchCorrector voiceB;
+    float dryL[kDryRingSize] = {};
+    float dryR[kDryRingSize] = {};
+    uint64_t dryIndex = 0;
+    // The base note only changes with voice A's analysis or the key and scale,
+    // so the search runs only then.
+    double baseNoteHz = 0.0;
+    int32_t baseNoteKey = -1;
+    int32_t baseNoteScale = -1;
+    int32_t baseNote = -1;
+    // pow() results for the dB controls, kept while a control holds its value.
+    struct DbGain {
+        double db = -1.0e300;
+        double gain = 0.0;
+        double operator()(double controlDb);
+    };
+    DbGain gainA, gainB, gainOut;
+
+    void reset(double rate);
+    StereoFrame process(float left, float right, const FxControls& controls);
 };
 
 }  // namespace zantrel

@@ -1,0 +1,63 @@
+#pragma once
+// Pitch correction of one monophonic channel, sample by sample. Detects the
+// pitch every 20 ms on a decimated copy of the input, chooses the note to sing,
+// and shifts towards it with a two-tap delay-line shifter. Uncorrected output
+// (ratio exactly 1, or bypass) is the input delayed by kDrySamples.
+
+#include <cstdint>
+
+#include "dsp/formant_balance.h"
+#include "dsp/pitch_controls.h"
+
+namespace zantrel {
+
+struct PitchCorrector {
+    static constexpr int kInputRingSize = 16384;
+    static constexpr int kDecimatedRingSize = 1024;
+    static constexpr int kDrySamples = 1023;
+    static constexpr int kMaxLag = 180;
+
+    double sampleRate = 44100.0;
+    double analysisRate = 11025.0;
+    float inputRing[kInputRingSize] = {};
+    float decimatedRing[kDecimatedRingSize] = {};
+    int32_t writeIndex = 0;
+    int32_t decimatedIndex = 0;
+    int32_t decimation = 4;
+    uint64_t sampleCount = 0;
+    uint64_t nextAnalysis = 882;
+    double phase = 0.0;
+    double ratio = 1.0;
+    double targetRatio = 1.0;
+    // Read-outs for meters.
+    double detectedFrequency = 0.0;  // Hz; 0 when the last analysis found no pitch
+    double confidence = 0.0;         // normalised correlation of the chosen period
+    int32_t targetNote = -1;         // chosen note plus transpose; -1 none
+    int32_t heldNote = -1;
+    int32_t heldCount = 0;
+    double fastNote = 0.0;
+    double slowNote = 0.0;
+    FormantBalance balance;
+    // Side of 1 the ratio was on at the previous sample; a change mirrors the
+    // sweep phase so the tap delays stay continuous.
+    bool ratioAtOrAboveOne = true;
+    // Full wet share that flex tune below 0.5 asks for while the ratio is off 1,
+    // ramped over 10 ms: a hard switch to the dry signal (another delay) clicks
+    // each time a corrected voice's ratio passes close to 1.
+    double hardTuneWet = 0.0;
+    double hardTuneStep = 0.0;  // ramp per sample
+    // exp() of the retune coefficient for the retune speed it was made from.
+    double retuneCoef = 0.0;
+    double retuneCoefSpeedMs = -1.0;
+
+    void reset(double rate);
+    float process(float input, const PitchControls& controls);
+    // One analysis on the decimated history; run by process every hop.
+    void estimatePitch(const PitchControls& controls);
+
+    int hopSamples() const;  // analysis hop: 20 ms of input
+    int minLag() const;      // shortest period searched, in decimated samples
+    int maxLag() const;      // longest period searched, in decimated samples
+};
+
+}  // namespace zantrel

@@ -1,0 +1,269 @@
+#include "dsp/pitch_corrector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "tests/support/signals.h"
+
+namespace zantrel {
+namespace {
+
+double hzOfNote(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
+
+std::unique_ptr<PitchCorrector> freshCorrector(double rate) {
+    auto c = std::make_unique<PitchCorrector>();
+    c->reset(rate);
+    return c;
+}
+
+std::vector<float> run(PitchCorrector& c, const std::vector<float>& in, const PitchControls& controls) {
+    std::vector<float> out(in.size());
+    for (size_t i = 0; i < in.size(); ++i) out[i] = c.process(in[i], controls);
+    return out;
+}
+
+// Output sample n must be input sample n - 1023, bit for bit.
+void expectDelayedCopy(const std::vector<float>& in, const std::vector<float>& out, const char* what) {
+    constexpr size_t d = PitchCorrector::kDrySamples;
+    for (size_t n = 0; n < out.size(); ++n) {
+        const float expected = n >= d ? in[n - d] : 0.0f;
+        ASSERT_EQ(out[n], expected) << what << " at sample " << n;
+    }
+}
+
+// A tone made of three harmonics whose note follows a list of fractional
+// notes, one per segment, with a continuous phase.
+std::vector<float> noteSequence(const std::vector<double>& notes, double rate, int segmentFrames) {
+    std::vector<float> out;
+    double phase = 0.0;
+    for (double note : notes) {
+        const double step = test::kTwoPi * hzOfNote(note) / rate;
+        for (int i = 0; i < segmentFrames; ++i) {
+            out.push_back(static_cast<float>(0.3 * std::sin(phase) + 0.15 * std::sin(2 * phase) + 0.08 * std::sin(3 * phase)));
+            phase = std::fmod(phase + step, 1000.0 * test::kTwoPi);
+        }
+    }
+    return out;
+}
+
+TEST(PitchCorrector, ConstructedState) {
+    const auto c = std::make_unique<PitchCorrector>();
+    EXPECT_EQ(c->sampleRate, 44100.0);
+    EXPECT_EQ(c->analysisRate, 11025.0);
+    EXPECT_EQ(c->decimation, 4);
+    EXPECT_EQ(c->nextAnalysis, 882u);
+    EXPECT_EQ(c->ratio, 1.0);
+    EXPECT_EQ(c->targetRatio, 1.0);
+    EXPECT_EQ(c->targetNote, -1);
+    EXPECT_EQ(c->heldNote, -1);
+    EXPECT_EQ(c->balance.envCoef, 0.0);
+    EXPECT_EQ(c->balance.splitCoef[0], 0.0);
+}
+
+TEST(PitchCorrector, ResetPerRate) {
+    struct Case {
+        double offered;
+        double rate;
+        int decimation;
+        double analysisRate;
+        int hop;
+        int minLag;
+        int maxLag;
+    };
+    const std::vector<Case> cases = {
+        {8000, 22050, 2, 11025, 441, 12, 157},       {22050, 22050, 2, 11025, 441, 12, 157},
+        {44100, 44100, 4, 11025, 882, 12, 157},      {48000, 48000, 4, 12000, 960, 14, 171},
+        {96000, 96000, 9, 96000.0 / 9, 1920, 12, 152}, {192000, 192000, 17, 192000.0 / 17, 3840, 13, 161},
+        {400000, 192000, 17, 192000.0 / 17, 3840, 13, 161},
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<PitchCorrector>();
+        run(*c, test::sine(440, 44100, 5000), PitchControls{});  // leave state behind
+        c->reset(k.offered);
+        EXPECT_EQ(c->sampleRate, k.rate) << k.offered;
+        EXPECT_EQ(c->decimation, k.decimation) << k.offered;
+        EXPECT_EQ(c->analysisRate, k.analysisRate) << k.offered;
+        EXPECT_EQ(c->hopSamples(), k.hop) << k.offered;
+        EXPECT_EQ(c->nextAnalysis, static_cast<uint64_t>(k.hop)) << k.offered;
+        EXPECT_EQ(c->minLag(), k.minLag) << k.offered;
+        EXPECT_EQ(c->maxLag(), k.maxLag) << k.offered;
+        EXPECT_EQ(c->sampleCount, 0u);
+        EXPECT_EQ(c->writeIndex, 0);
+        EXPECT_EQ(c->ratio, 1.0);
+        EXPECT_EQ(c->targetNote, -1);
+        EXPECT_EQ(c->detectedFrequency, 0.0);
+        EXPECT_EQ(c->balance.envCoef, std::exp(-1.0 / (0.04 * k.rate)));
+    }
+    // Reset clears the history: a second run reproduces the first bit for bit.
+    auto c = freshCorrector(48000);
+    const std::vector<float> in = test::sine(463, 48000, 9000);
+    const std::vector<float> first = run(*c, in, PitchControls{});
+    c->reset(48000);
+    EXPECT_EQ(run(*c, in, PitchControls{}), first);
+}
+
+TEST(PitchCorrector, UncorrectedOutputIsTheInput1023SamplesEarlier) {
+    for (double rate : {44100.0, 48000.0}) {
+        const int frames = static_cast<int>(0.3 * rate);
+        std::vector<float> tone = test::sine(450, rate, frames, 0.6);
+        const std::vector<float> hiss = test::noise(frames, 11u, 0.01);
+        for (int i = 0; i < frames; ++i) tone[static_cast<size_t>(i)] += hiss[static_cast<size_t>(i)];
+
+        auto c = freshCorrector(rate);
+        expectDelayedCopy(std::vector<float>(frames, 0.0f), run(*c, std::vector<float>(frames, 0.0f), {}), "silence");
+        EXPECT_EQ(c->ratio, 1.0);
+        EXPECT_EQ(c->detectedFrequency, 0.0);
+
+        PitchControls bypass;
+        bypass.bypass = true;
+        bypass.flexTune = 0.0;
+        bypass.transpose = 2;
+        c = freshCorrector(rate);
+        expectDelayedCopy(tone, run(*c, tone, bypass), "bypass");
+        EXPECT_EQ(c->targetNote, 71) << "bypass still follows the voice";
+        EXPECT_NEAR(c->detectedFrequency, 450.0, 5.0);
+        EXPECT_GT(c->confidence, 0.9);
+
+        PitchControls noNote;  // every pitch class removed: ratio stays 1
+        noNote.noteTargets.fill(-1);
+        c = freshCorrector(rate);
+        expectDelayedCopy(tone, run(*c, tone, noNote), "no allowed note");
+        EXPECT_EQ(c->targetNote, -1);
+        EXPECT_NEAR(c->detectedFrequency, 450.0, 5.0) << "the meter still shows the voice";
+    }
+}
+
+TEST(PitchCorrector, NonFiniteInputIsSilence) {
+    auto a = freshCorrector(44100);
+    auto b = freshCorrector(44100);
+    std::vector<float> clean = test::sine(300, 44100, 4000);
+    std::vector<float> dirty = clean;
+    for (size_t i = 100; i < dirty.size(); i += 97) {
+        clean[i] = 0.0f;
+        dirty[i] = i % 2 ? NAN : INFINITY;
+    }
+    EXPECT_EQ(run(*a, dirty, {}), run(*b, clean, {}));
+}
+
+TEST(PitchCorrector, FirstAnalysisRunsOnTheHopthSample) {
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0}) {
+        auto c = freshCorrector(rate);
+        const int hop = c->hopSamples();
+        const std::vector<float> tone = test::sine(330, rate, 3 * hop, 0.5);
+        for (int i = 0; i < hop - 1; ++i) c->process(tone[static_cast<size_t>(i)], {});
+        EXPECT_EQ(c->detectedFrequency, 0.0) << rate;
+        EXPECT_EQ(c->nextAnalysis, static_cast<uint64_t>(hop));
+        c->process(tone[static_cast<size_t>(hop - 1)], {});
+        EXPECT_GT(c->detectedFrequency, 0.0) << rate;
+        EXPECT_EQ(c->nextAnalysis, static_cast<uint64_t>(2 * hop)) << rate;
+    }
+}
+
+TEST(PitchCorrector, RetuneSpeedBelowOneMillisecondActsAsOne) {
+    const std::vector<float> tone = test::sine(452, 44100, 4000);
+    PitchControls one;
+    one.flexTune = 0.0;
+    one.retuneSpeed = 1.0;
+    auto reference = freshCorrector(44100);
+    const std::vector<float> expected = run(*reference, tone, one);
+    for (double speed : {0.0, 0.5, -20.0}) {
+        PitchControls fast = one;
+        fast.retuneSpeed = speed;
+        auto c = freshCorrector(44100);
+        EXPECT_EQ(run(*c, tone, fast), expected) << speed;
+    }
+    // The ratio follows its target with a 1 ms time constant from the first analysis on.
+    auto c = freshCorrector(44100);
+    for (int i = 0; i < 882; ++i) c->process(tone[static_cast<size_t>(i)], one);
+    const double target = c->targetRatio;
+    ASSERT_LT(target, 0.999);
+    for (int i = 882; i < 882 + 44; ++i) c->process(tone[static_cast<size_t>(i)], one);
+    const double a = std::exp(-1.0 / 44.1);
+    EXPECT_NEAR(c->ratio, target + (1.0 - target) * std::pow(a, 45), 1e-12);
+}
+
+// 450 Hz comes out at 440 Hz, measured by the test's own estimator over one
+// whole sweep of the shifter's taps (1536 / |1 - ratio| samples), after the
+// ratio has settled.
+TEST(PitchCorrector, CorrectsASharpToneToTheNearestNote) {
+    // The crossfade between taps 768 samples apart moves the mean pitch by up
+    // to fs * |1 - ratio| / 1536 Hz, so the error grows with the rate: for this
+    // tone the shifter's mean is -0.8, +1.1, -4.3 and -4.4 cents off 440 Hz.
+    struct Case {
+        double rate;
+        double toleranceCents;
+    };
+    const int sweep = static_cast<int>(std::lround(1536.0 / (1.0 - 440.0 / 450.0)));
+    for (const Case& k : {Case{22050, 3}, Case{48000, 3}, Case{96000, 3}, Case{192000, 5}}) {
+        const int frames = sweep + static_cast<int>(0.4 * k.rate);
+        auto c = freshCorrector(k.rate);
+        PitchControls controls;
+        controls.flexTune = 0.0;
+        const std::vector<float> out = run(*c, test::sine(450, k.rate, frames, 0.5), controls);
+        const double hz = test::estimatePitchHz(out, k.rate, frames - sweep, frames, 300.0, 600.0);
+        EXPECT_NEAR(test::centsBetween(hz, 440.0), 0.0, k.toleranceCents) << k.rate << " Hz: measured " << hz;
+        EXPECT_EQ(c->targetNote, 69);
+        EXPECT_NEAR(c->ratio, 440.0 / 450.0, 1e-4);
+    }
+}
+
+TEST(PitchCorrector, DetunedMelodyLandsOnTheNotesOfTheKey) {
+    constexpr double rate = 44100.0;
+    const int segment = static_cast<int>(0.4 * rate);
+    // Sung notes in D major, each off by tens of cents or off the scale.
+    const std::vector<double> sung = {61.7, 63.6, 65.3, 67.2, 69.35, 70.6, 73.4};
+    const std::vector<int> expected = {62, 64, 66, 67, 69, 71, 73};
+    PitchControls controls;
+    controls.key = 2;
+    controls.scale = 1;
+    controls.flexTune = 0.0;
+    controls.retuneSpeed = 10.0;
+    auto c = freshCorrector(rate);
+    std::vector<double> played = sung;
+    played.push_back(sung.back());  // room for the latency of the last note
+    const std::vector<float> out = run(*c, noteSequence(played, rate, segment), controls);
+    for (size_t k = 0; k < sung.size(); ++k) {
+        const int end = static_cast<int>(k + 1) * segment + PitchCorrector::kDrySamples;
+        const double hz = test::estimatePitchHz(out, rate, end - segment / 3, end, 200.0, 700.0);
+        // A part of a sweep wobbles by a few cents; a wrong note is 100 away.
+        EXPECT_NEAR(test::centsBetween(hz, hzOfNote(expected[k])), 0.0, 10.0)
+            << "sung " << sung[k] << " measured " << hz << " Hz";
+    }
+}
+
+// The ratio of a voice with vibrato around its note crosses 1 many times a
+// second; the shifter must not jump when it does.
+TEST(PitchCorrector, NoClickWhenTheRatioCrossesOne) {
+    constexpr double rate = 44100.0;
+    const int frames = static_cast<int>(1.5 * rate);
+    std::vector<float> in(static_cast<size_t>(frames));
+    double phase = 0.0;
+    for (int n = 0; n < frames; ++n) {
+        const double cents = 40.0 * std::sin(test::kTwoPi * 5.5 * n / rate);
+        phase += test::kTwoPi * 440.0 * std::exp2(cents / 1200.0) / rate;
+        in[static_cast<size_t>(n)] = static_cast<float>(0.5 * std::sin(phase));
+    }
+    PitchControls controls;
+    controls.flexTune = 0.0;
+    auto c = freshCorrector(rate);
+    std::vector<float> out(in.size());
+    int crossings = 0;
+    bool above = true;
+    for (size_t i = 0; i < in.size(); ++i) {
+        out[i] = c->process(in[i], controls);
+        if ((c->ratio >= 1.0) != above) {
+            above = !above;
+            ++crossings;
+        }
+    }
+    EXPECT_GT(crossings, 10);
+    const double inStep = test::largestStep(in);
+    const double outStep = test::largestStep(out, PitchCorrector::kDrySamples);
+    EXPECT_LT(outStep, 2.0 * inStep) << "input step " << inStep << ", crossings " << crossings;
+}
+
+}  // namespace
+}  // namespace zantrel
