@@ -14,3 +14,8 @@ namespace Steinberg {
 void* getModuleHandle();
 
 }  // namespace Steinberg
+
+extern "C" {
+SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle);
+SMTG_EXPORT_SYMBOL bool ModuleExit();
+}
