@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -254,6 +256,51 @@ TEST_P(FxBuildTest, ControllerRegistersControlsBypassAndMeters) {
     EXPECT_EQ(bypasses, 1);
     controller->terminate();
     EXPECT_EQ(controller->release(), 0u);
+}
+
+TEST_P(FxBuildTest, ProcessPassesTheInputThrough) {
+    auto* processor = create<IAudioProcessor>(factory, GetParam().processor);
+    ASSERT_NE(processor, nullptr);
+    ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+    processor->setupProcessing(setup);
+    processor->setProcessing(1);
+
+    constexpr int32 kFrames = 7;
+    float left[kFrames] = {0.5f, -0.25f, 1, 0, 0.125f, -1, 0.75f};
+    float outLeft[kFrames] = {};
+    float outRight[kFrames];
+    std::fill(std::begin(outRight), std::end(outRight), 9.0f);
+    float* inputs[2] = {left, nullptr};  // a missing input channel reads as silence
+    float* outputs[2] = {outLeft, outRight};
+    AudioBusBuffers in;
+    in.numChannels = 2;
+    in.channelBuffers32 = inputs;
+    AudioBusBuffers out;
+    out.numChannels = 2;
+    out.channelBuffers32 = outputs;
+    ProcessData data;
+    data.numSamples = kFrames;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    ASSERT_EQ(processor->process(data), kResultOk);
+    EXPECT_EQ(std::memcmp(outLeft, left, sizeof left), 0);
+    for (float v : outRight) EXPECT_EQ(v, 0.0f);
+
+    data.symbolicSampleSize = kSample64;
+    EXPECT_EQ(processor->process(data), kResultFalse);
+    data.symbolicSampleSize = kSample32;
+    outputs[0] = nullptr;
+    EXPECT_EQ(processor->process(data), kResultFalse);
+    data.numSamples = 0;  // a parameter flush
+    EXPECT_EQ(processor->process(data), kResultOk);
+    data.numSamples = kFrames;
+    data.numOutputs = 0;
+    EXPECT_EQ(processor->process(data), kResultOk);
+
+    processor->setProcessing(0);
+    EXPECT_EQ(processor->release(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxBuildTest, ::testing::ValuesIn(kRows),
