@@ -8,26 +8,16 @@ AudioEffect::~AudioEffect() = default;
 tresult AudioEffect::queryInterface(const TUID iid, void** obj) {
     if (obj == nullptr) return kInvalidArgument;
     if (offerInterface<IComponent>(this, iid, obj) || offerInterface<IAudioProcessor>(this, iid, obj) ||
-        offerInterface<IProcessContextRequirements>(this, iid, obj)) {
+        offerInterface<IProcessContextRequirements>(this, iid, obj) ||
+        offerInterface<IPluginBase, IComponent>(this, iid, obj) || offerInterface<FUnknown, IComponent>(this, iid, obj)) {
         return kResultOk;
     }
-    if (iidEqual(iid, IPluginBase::iid) || iidEqual(iid, FUnknown::iid)) {
-        IComponent* primary = this;
-        primary->addRef();
-        *obj = primary;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return noInterface(obj);
 }
 
 uint32 AudioEffect::addRef() { return refCount.increment(); }
 
-uint32 AudioEffect::release() {
-    const uint32 count = refCount.decrement();
-    if (count == 0) delete this;
-    return count;
-}
+uint32 AudioEffect::release() { return releaseObject(this, refCount); }
 
 tresult AudioEffect::initialize(FUnknown* context) {
     if (initialized) return kResultFalse;

@@ -9,26 +9,17 @@ EditController::~EditController() = default;
 
 tresult EditController::queryInterface(const TUID iid, void** obj) {
     if (obj == nullptr) return kInvalidArgument;
-    if (offerInterface<IEditController>(this, iid, obj) || offerInterface<IEditController2>(this, iid, obj)) {
+    if (offerInterface<IEditController>(this, iid, obj) || offerInterface<IEditController2>(this, iid, obj) ||
+        offerInterface<IPluginBase, IEditController>(this, iid, obj) ||
+        offerInterface<FUnknown, IEditController>(this, iid, obj)) {
         return kResultOk;
     }
-    if (iidEqual(iid, IPluginBase::iid) || iidEqual(iid, FUnknown::iid)) {
-        IEditController* primary = this;
-        primary->addRef();
-        *obj = primary;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return noInterface(obj);
 }
 
 uint32 EditController::addRef() { return refCount.increment(); }
 
-uint32 EditController::release() {
-    const uint32 count = refCount.decrement();
-    if (count == 0) delete this;
-    return count;
-}
+uint32 EditController::release() { return releaseObject(this, refCount); }
 
 tresult EditController::initialize(FUnknown* context) {
     if (initialized) return kResultFalse;

@@ -20,17 +20,32 @@ private:
     std::atomic<uint32> count{1};
 };
 
-// Hands `self` out as `Interface` (the matching sub-object address) with one
-// more reference when `iid` names that interface.
-template <typename Interface, typename Object>
+// Hands `self` out with one more reference when `iid` names `Interface`, at
+// the address of its `Via` sub-object (a base such as FUnknown that several
+// sub-objects share is answered through the one named).
+template <typename Interface, typename Via = Interface, typename Object>
 bool offerInterface(Object* self, const TUID iid, void** obj) {
     if (!iidEqual(iid, Interface::iid)) {
         return false;
     }
-    Interface* sub = static_cast<Interface*>(self);
+    Via* sub = static_cast<Via*>(self);
     sub->addRef();
     *obj = sub;
     return true;
+}
+
+// The end of a queryInterface that found nothing.
+inline tresult noInterface(void** obj) {
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+// Drops one reference and deletes the object with the last; returns the new count.
+template <typename Object>
+uint32 releaseObject(Object* self, RefCount& count) {
+    const uint32 left = count.decrement();
+    if (left == 0) delete self;
+    return left;
 }
 
 // Owning interface pointer: holds one reference while it points somewhere.

@@ -37,17 +37,12 @@ tresult CPluginFactory::queryInterface(const TUID iid, void** obj) {
         offerInterface<IPluginFactory>(this, iid, obj) || offerInterface<FUnknown>(this, iid, obj)) {
         return kResultOk;
     }
-    *obj = nullptr;
-    return kNoInterface;
+    return noInterface(obj);
 }
 
 uint32 CPluginFactory::addRef() { return refCount.increment(); }
 
-uint32 CPluginFactory::release() {
-    const uint32 count = refCount.decrement();
-    if (count == 0) delete this;
-    return count;
-}
+uint32 CPluginFactory::release() { return releaseObject(this, refCount); }
 
 tresult CPluginFactory::getFactoryInfo(PFactoryInfo* info) {
     if (info == nullptr) return kInvalidArgument;
