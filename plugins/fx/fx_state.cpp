@@ -1,0 +1,34 @@
+#include "plugins/fx/fx_state.h"
+
+#include <cmath>
+
+#include "platform/vst3/sdk/ibstreamer.h"
+
+namespace zantrel {
+
+using namespace Steinberg;
+
+bool readState(IBStream* stream, FxParams& values) {
+    if (stream == nullptr) return false;
+    IBStreamer reader(stream, kLittleEndian);
+    uint32 version = 0;
+    if (!reader.readInt32u(version) || version != kFxStateVersion) return false;
+    for (double& slot : values) {
+        double value = 0.0;
+        if (!reader.readDouble(value) || !std::isfinite(value)) return false;
+        slot = std::fmin(std::fmax(value, 0.0), 1.0);
+    }
+    return true;
+}
+
+bool writeState(IBStream* stream, const FxParams& values) {
+    if (stream == nullptr) return false;
+    IBStreamer writer(stream, kLittleEndian);
+    if (!writer.writeInt32u(kFxStateVersion)) return false;
+    for (double value : values) {
+        if (!writer.writeDouble(value)) return false;
+    }
+    return true;
+}
+
+}  // namespace zantrel

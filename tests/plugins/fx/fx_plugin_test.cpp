@@ -1,0 +1,416 @@
+// The effect builds as a host meets them: open the bundle, take its factory,
+// create the processor and the controller through their class IDs.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/vst3/abi/controller.h"
+#include "platform/vst3/abi/factory.h"
+#include "platform/vst3/abi/processor.h"
+#include "tests/platform/memory_stream.h"
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+struct FxBuildRow {
+    const char* bundle;
+    const char* name;
+    const char* subCategories;
+    InterfaceId processor;
+    InterfaceId controller;
+    int parameterCount;
+    uint32 latency;
+    uint32 tailAt44100;
+    bool hasEventInput;
+};
+
+const FxBuildRow kRows[] = {
+    {"ZantrelHarmony", "Zantrel Harmony", "Fx|Pitch Shift", makeInterfaceId(0xA979B20A, 0x5CCE4B4F, 0x8B80F827, 0x995FB36A),
+     makeInterfaceId(0x9F8DAB1E, 0x42AC4161, 0xB918DC65, 0xBA1B530D), 13, 1024, 1024, false},
+    {"ZantrelVocalEQ", "Zantrel Vocal EQ", "Fx|EQ", makeInterfaceId(0x52371F35, 0x865C46F5, 0x90EB160F, 0x70C34976),
+     makeInterfaceId(0x15970E66, 0xDD734480, 0xB3317E81, 0x66C22BF2), 11, 0, 0, false},
+    {"ZantrelAutoKey", "Zantrel AutoKey", "Fx|Analyzer", makeInterfaceId(0x331D1813, 0xD4E6424B, 0xA7FFBAC4, 0x7001178B),
+     makeInterfaceId(0x63D88265, 0x6D2943E0, 0x9BCDED24, 0xC79B8E06), 22, 0, 0, false},
+    {"ZantrelVocoder", "Zantrel Vocoder", "Fx|Modulation", makeInterfaceId(0x637C9365, 0xA4E0452D, 0x904ADFF2, 0x5EE0B5EA),
+     makeInterfaceId(0x5A7FABE2, 0xF279435C, 0x80888972, 0x0FB4D9B4), 22, 0, 0, true},
+    {"ZantrelVocalCompressor", "Zantrel Vocal Compressor", "Fx|Dynamics",
+     makeInterfaceId(0x28003AF6, 0xEB6E4349, 0xBF8CCE98, 0x03E23EE9),
+     makeInterfaceId(0x58EF83E0, 0x9D224128, 0x997F0009, 0xEB4B1CA2), 11, 0, 0, false},
+    {"ZantrelDeEsser", "Zantrel De-Esser", "Fx|Dynamics", makeInterfaceId(0xAF99EC12, 0xEA79406D, 0xAD98052F, 0xDDE7713D),
+     makeInterfaceId(0x669D10E4, 0x8A0A4FC9, 0x919809BC, 0x9AD3C44F), 11, 0, 0, false},
+    {"ZantrelRadioVoice", "Zantrel Radio Voice", "Fx|Filter", makeInterfaceId(0x4B7B84BC, 0x971A4FC7, 0x84781BEE, 0xC2A05630),
+     makeInterfaceId(0x29CFF61F, 0x58CB4A23, 0x89333377, 0x78B2B142), 7, 0, 0, false},
+    {"ZantrelAutoWah", "Zantrel Auto Wah", "Fx|Filter", makeInterfaceId(0xE2C19B5F, 0x68BC4D94, 0x87BC9311, 0x3ED5B452),
+     makeInterfaceId(0x1E39EAAC, 0x429A4071, 0x97E2FA83, 0x7E42D64C), 7, 0, 0, false},
+    {"ZantrelVocalReverb", "Zantrel Vocal Reverb", "Fx|Reverb", makeInterfaceId(0xFBA96843, 0xD20A46FD, 0xAB0AA1D1, 0xC18B3306),
+     makeInterfaceId(0xE178E3E9, 0x52884900, 0x8AD2E024, 0x6C9508FA), 9, 0, 361619, false},
+    {"ZantrelRobotVox", "Zantrel Robot Vox", "Fx|Modulation", makeInterfaceId(0x29399DFF, 0xCDDD4E8E, 0xA40D649D, 0xED205901),
+     makeInterfaceId(0x0829D171, 0x15854B68, 0x95FE30C1, 0x83A32250), 7, 0, 0, false},
+    {"ZantrelPulseTremolo", "Zantrel Pulse Tremolo", "Fx|Modulation",
+     makeInterfaceId(0x8DFEF524, 0x2493489E, 0x83CC5D36, 0xE899BEE0),
+     makeInterfaceId(0x1CF3150C, 0xD3EB495B, 0x9A14A019, 0x7A866A05), 7, 0, 0, false},
+};
+
+void PrintTo(const FxBuildRow& row, std::ostream* os) { *os << row.bundle; }
+
+std::string narrow(const char16* text) {
+    std::string out;
+    for (; *text != 0; ++text) out += static_cast<char>(*text);
+    return out;
+}
+
+// One opened bundle with its module entered; closes in reverse order.
+class OpenBundle {
+public:
+    explicit OpenBundle(const char* name) {
+        const std::string path = std::string(ZANTREL_VST3_DIR) + "/" + name + ".vst3/Contents/x86_64-linux/" + name + ".so";
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return;
+        entry = reinterpret_cast<ModuleEntryFunc>(dlsym(handle, "ModuleEntry"));
+        exit = reinterpret_cast<ModuleExitFunc>(dlsym(handle, "ModuleExit"));
+        getFactory = reinterpret_cast<GetFactoryProc>(dlsym(handle, "GetPluginFactory"));
+        entered = entry != nullptr && entry(handle);
+    }
+    ~OpenBundle() {
+        if (entered && exit != nullptr) exit();
+        if (handle != nullptr) dlclose(handle);
+    }
+    bool ready() const { return entered && getFactory != nullptr; }
+
+    void* handle = nullptr;
+    ModuleEntryFunc entry = nullptr;
+    ModuleExitFunc exit = nullptr;
+    GetFactoryProc getFactory = nullptr;
+    bool entered = false;
+};
+
+template <typename Interface>
+Interface* create(IPluginFactory* factory, const InterfaceId& cid) {
+    void* obj = nullptr;
+    if (factory->createInstance(cid.bytes, Interface::iid.bytes, &obj) != kResultOk) return nullptr;
+    return static_cast<Interface*>(obj);
+}
+
+class FxBuildTest : public ::testing::TestWithParam<FxBuildRow> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bundle.ready()) << dlerror();
+        factory = bundle.getFactory();
+        ASSERT_NE(factory, nullptr);
+    }
+    void TearDown() override {
+        if (factory) {
+            EXPECT_EQ(factory->release(), 0u);
+        }
+    }
+    OpenBundle bundle{GetParam().bundle};
+    IPluginFactory* factory = nullptr;
+};
+
+TEST_P(FxBuildTest, FactoryOffersItsRow) {
+    const FxBuildRow& row = GetParam();
+    PFactoryInfo vendor{};
+    ASSERT_EQ(factory->getFactoryInfo(&vendor), kResultOk);
+    EXPECT_STREQ(vendor.vendor, "Orvelle Media");
+    EXPECT_STREQ(vendor.email, "");
+    EXPECT_EQ(vendor.flags, PFactoryInfo::kUnicode);
+    ASSERT_EQ(factory->countClasses(), 2);
+
+    void* obj = nullptr;
+    ASSERT_EQ(factory->queryInterface(IPluginFactory3::iid.bytes, &obj), kResultOk);
+    auto* factory3 = static_cast<IPluginFactory3*>(obj);
+    const std::string names[2] = {row.name, std::string(row.name) + " Controller"};
+    const InterfaceId* ids[2] = {&row.processor, &row.controller};
+    for (int32 i = 0; i < 2; ++i) {
+        PClassInfo2 info{};
+        ASSERT_EQ(factory3->getClassInfo2(i, &info), kResultOk);
+        EXPECT_EQ(std::memcmp(info.cid, ids[i]->bytes, 16), 0) << i;
+        EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
+        EXPECT_STREQ(info.category, i == 0 ? "Audio Module Class" : "Component Controller Class");
+        EXPECT_EQ(info.name, names[i]);
+        EXPECT_EQ(info.classFlags, i == 0 ? 1u : 0u);
+        EXPECT_STREQ(info.subCategories, i == 0 ? row.subCategories : "");
+        EXPECT_STREQ(info.vendor, "");
+        EXPECT_STREQ(info.version, "0.1.0");
+        EXPECT_STREQ(info.sdkVersion, "VST 3.8.1");
+
+        PClassInfoW wide{};
+        ASSERT_EQ(factory3->getClassInfoUnicode(i, &wide), kResultOk);
+        EXPECT_EQ(narrow(wide.name), names[i]);
+        EXPECT_EQ(narrow(wide.sdkVersion), "VST 3.8.1");
+    }
+    factory3->release();
+}
+
+TEST_P(FxBuildTest, LaterCallsShareTheFactoryUntilItsLastRelease) {
+    IPluginFactory* again = bundle.getFactory();
+    EXPECT_EQ(again, factory);
+    EXPECT_EQ(again->addRef(), 3u);  // two callers plus this probe
+    again->release();
+    again->release();
+    EXPECT_EQ(factory->release(), 0u);
+
+    factory = bundle.getFactory();  // a fresh one with the same classes
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->countClasses(), 2);
+    PClassInfo info{};
+    ASSERT_EQ(factory->getClassInfo(1, &info), kResultOk);
+    EXPECT_EQ(std::memcmp(info.cid, GetParam().controller.bytes, 16), 0);
+}
+
+TEST_P(FxBuildTest, ProcessorSetUp) {
+    const FxBuildRow& row = GetParam();
+    IComponent* component = create<IComponent>(factory, row.processor);
+    ASSERT_NE(component, nullptr);
+    void* obj = nullptr;
+    ASSERT_EQ(component->queryInterface(IAudioProcessor::iid.bytes, &obj), kResultOk);
+    auto* processor = static_cast<IAudioProcessor*>(obj);
+    EXPECT_EQ(component->queryInterface(IEditController::iid.bytes, &obj), kNoInterface);
+
+    TUID controllerId;
+    ASSERT_EQ(component->getControllerClassId(controllerId), kResultOk);
+    EXPECT_EQ(std::memcmp(controllerId, row.controller.bytes, 16), 0);
+
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    EXPECT_EQ(component->getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(component->getBusCount(kAudio, kOutput), 1);
+    BusInfo bus{};
+    ASSERT_EQ(component->getBusInfo(kAudio, kInput, 0, bus), kResultOk);
+    EXPECT_EQ(narrow(bus.name), "Vocal input");
+    EXPECT_EQ(bus.channelCount, 2);
+    ASSERT_EQ(component->getBusInfo(kAudio, kOutput, 0, bus), kResultOk);
+    EXPECT_EQ(narrow(bus.name), "Processed vocal");
+    ASSERT_EQ(component->getBusCount(kEvent, kInput), row.hasEventInput ? 1 : 0);
+    if (row.hasEventInput) {
+        ASSERT_EQ(component->getBusInfo(kEvent, kInput, 0, bus), kResultOk);
+        EXPECT_EQ(narrow(bus.name), "Carrier MIDI");
+        EXPECT_EQ(bus.channelCount, 1);
+    }
+
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    SpeakerArrangement stereo = SpeakerArr::kStereo;
+    SpeakerArrangement surround = 0x3F;  // 5.1
+    SpeakerArrangement pair[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
+    EXPECT_EQ(processor->setBusArrangements(&mono, 1, &stereo, 1), kResultFalse);
+    EXPECT_EQ(processor->setBusArrangements(&surround, 1, &surround, 1), kResultFalse);
+    EXPECT_EQ(processor->setBusArrangements(pair, 2, &stereo, 1), kResultFalse);
+    SpeakerArrangement arr = 0;
+    processor->getBusArrangement(kInput, 0, arr);
+    EXPECT_EQ(arr, SpeakerArr::kStereo);  // refusals change nothing
+    EXPECT_EQ(processor->setBusArrangements(&mono, 1, &mono, 1), kResultTrue);
+    processor->getBusArrangement(kOutput, 0, arr);
+    EXPECT_EQ(arr, SpeakerArr::kMono);
+    EXPECT_EQ(processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultTrue);
+
+    EXPECT_EQ(processor->canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(processor->getLatencySamples(), row.latency);
+    EXPECT_EQ(processor->getTailSamples(), row.tailAt44100);
+
+    ProcessSetup wide{kRealtime, kSample64, 512, 8000.0};
+    EXPECT_EQ(processor->setupProcessing(wide), kResultFalse);
+    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
+    EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
+    EXPECT_EQ(processor->setProcessing(1), kNotImplemented);
+    EXPECT_EQ(processor->setProcessing(0), kNotImplemented);
+
+    component->terminate();
+    processor->release();
+    EXPECT_EQ(component->release(), 0u);
+}
+
+TEST_P(FxBuildTest, ControllerRegistersControlsBypassAndMeters) {
+    const FxBuildRow& row = GetParam();
+    IEditController* controller = create<IEditController>(factory, row.controller);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+    ASSERT_EQ(controller->getParameterCount(), row.parameterCount);
+    int bypasses = 0;
+    for (int32 i = 0; i < row.parameterCount; ++i) {
+        ParameterInfo info{};
+        ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
+        EXPECT_NE(info.title[0], 0) << info.id;
+        EXPECT_EQ(info.unitId, 0);
+        EXPECT_GE(info.defaultNormalizedValue, 0.0);
+        EXPECT_LE(info.defaultNormalizedValue, 1.0);
+        if (info.id < 12) {
+            EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
+        } else if (info.id == 12) {
+            ++bypasses;
+            EXPECT_EQ(narrow(info.title), "Bypass");
+            EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
+            EXPECT_EQ(info.stepCount, 1);
+        } else {
+            EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
+            EXPECT_EQ(info.defaultNormalizedValue, 0.0);
+        }
+    }
+    EXPECT_EQ(bypasses, 1);
+    controller->terminate();
+    EXPECT_EQ(controller->release(), 0u);
+}
+
+// Bypassed, every kind but harmony (which keeps running at Mix 0) hands the
+// host its input unchanged; the block checks answer as they should.
+TEST_P(FxBuildTest, BypassedProcessPassesTheInputThroughAndChecksBlocks) {
+    auto* processor = create<IAudioProcessor>(factory, GetParam().processor);
+    ASSERT_NE(processor, nullptr);
+    ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+    processor->setupProcessing(setup);
+    processor->setProcessing(1);
+    {
+        std::vector<unsigned char> state = {1, 0, 0, 0};
+        for (int i = 0; i < 13; ++i) {
+            const double v = i == 12 ? 1.0 : 0.5;
+            unsigned char bytes[8];
+            std::memcpy(bytes, &v, 8);
+            state.insert(state.end(), bytes, bytes + 8);
+        }
+        zantrel::test::MemoryStream stream(state);
+        IComponent* component = nullptr;
+        ASSERT_EQ(processor->queryInterface(IComponent::iid.bytes, reinterpret_cast<void**>(&component)), kResultOk);
+        EXPECT_EQ(component->setState(&stream), kResultOk);
+        component->release();
+    }
+
+    constexpr int32 kFrames = 7;
+    float left[kFrames] = {0.5f, -0.25f, 1, 0, 0.125f, -1, 0.75f};
+    float outLeft[kFrames] = {};
+    float outRight[kFrames];
+    std::fill(std::begin(outRight), std::end(outRight), 9.0f);
+    float* inputs[2] = {left, nullptr};  // a missing input channel reads as silence
+    float* outputs[2] = {outLeft, outRight};
+    AudioBusBuffers in;
+    in.numChannels = 2;
+    in.channelBuffers32 = inputs;
+    AudioBusBuffers out;
+    out.numChannels = 2;
+    out.channelBuffers32 = outputs;
+    ProcessData data;
+    data.numSamples = kFrames;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    ASSERT_EQ(processor->process(data), kResultOk);
+    if (GetParam().latency == 0) {  // the harmony keeps its 1024-frame delay
+        EXPECT_EQ(std::memcmp(outLeft, left, sizeof left), 0);
+        for (float v : outRight) EXPECT_EQ(v, 0.0f);
+        EXPECT_EQ(out.silenceFlags, 2u);
+    }
+
+    data.symbolicSampleSize = kSample64;
+    EXPECT_EQ(processor->process(data), kResultFalse);
+    data.symbolicSampleSize = kSample32;
+    outputs[0] = nullptr;
+    EXPECT_EQ(processor->process(data), kResultFalse);
+    data.numSamples = 0;  // a parameter flush
+    EXPECT_EQ(processor->process(data), kResultOk);
+    data.numSamples = kFrames;
+    data.numOutputs = 0;
+    EXPECT_EQ(processor->process(data), kResultOk);
+
+    processor->setProcessing(0);
+    EXPECT_EQ(processor->release(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, FxBuildTest, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.bundle); });
+
+// Per-build details of the parameter lists and the reverb's tail.
+class FxBuildDetails : public ::testing::Test {
+protected:
+    struct Session {
+        explicit Session(const FxBuildRow& row) : bundle(row.bundle) {
+            factory = bundle.getFactory();
+            controller = create<IEditController>(factory, row.controller);
+            controller->initialize(nullptr);
+        }
+        ~Session() {
+            controller->terminate();
+            controller->release();
+            factory->release();
+        }
+        std::vector<ParamID> ids() {
+            std::vector<ParamID> result;
+            for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+                ParameterInfo info{};
+                controller->getParameterInfo(i, info);
+                result.push_back(info.id);
+            }
+            return result;
+        }
+        std::string title(ParamID id) {
+            for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+                ParameterInfo info{};
+                controller->getParameterInfo(i, info);
+                if (info.id == id) return narrow(info.title);
+            }
+            return "<none>";
+        }
+        OpenBundle bundle;
+        IPluginFactory* factory = nullptr;
+        IEditController* controller = nullptr;
+    };
+};
+
+TEST_F(FxBuildDetails, HarmonyListsItsControlsBypassAndThreeMeters) {
+    Session harmony(kRows[0]);
+    EXPECT_EQ(harmony.ids(), (std::vector<ParamID>{0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 15, 16, 17}));
+    EXPECT_EQ(harmony.title(15), "Pitch readout");
+    EXPECT_EQ(harmony.title(17), "Voice B target");
+    const double defaults[] = {0, 0.5, 9.0 / 14, 11.0 / 14, 17.0 / 30, 14.0 / 30, 0.8, 0.5, 0.5};
+    for (int32 i = 0; i < 9; ++i) {
+        ParameterInfo info{};
+        harmony.controller->getParameterInfo(i, info);
+        EXPECT_NEAR(info.defaultNormalizedValue, defaults[i], 1e-12) << i;
+        EXPECT_NEAR(harmony.controller->getParamNormalized(static_cast<ParamID>(i)), defaults[i], 1e-12) << i;
+    }
+    ParameterInfo key{};
+    harmony.controller->getParameterInfo(0, key);
+    EXPECT_EQ(narrow(key.units), "");
+    EXPECT_EQ(key.stepCount, 11);
+}
+
+TEST_F(FxBuildDetails, MeterTitlesOfAutoKeyAndVocoder) {
+    Session autoKey(kRows[2]);
+    EXPECT_EQ(autoKey.title(13), "Chroma C");
+    EXPECT_EQ(autoKey.title(14), "Chroma C#");
+    EXPECT_EQ(autoKey.title(24), "Chroma B");
+    EXPECT_EQ(autoKey.title(25), "Detected key");
+    EXPECT_EQ(autoKey.title(26), "Key confidence");
+    Session vocoder(kRows[3]);
+    EXPECT_EQ(vocoder.title(13), "Carrier band 01");
+    EXPECT_EQ(vocoder.title(24), "Carrier band 12");
+    Session equalizer(kRows[1]);
+    EXPECT_EQ(equalizer.ids(), (std::vector<ParamID>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
+}
+
+TEST_F(FxBuildDetails, ReverbTailFollowsTheStoredRateTruncated) {
+    OpenBundle bundle(kRows[8].bundle);
+    IPluginFactory* factory = bundle.getFactory();
+    auto* processor = create<IAudioProcessor>(factory, kRows[8].processor);
+    ASSERT_NE(processor, nullptr);
+    const struct {
+        double rate;
+        uint32 tail;
+    } cases[] = {{48000, 393599}, {96000, 787199}, {8000, 65600}, {44100, 361619}};
+    for (const auto& c : cases) {
+        ProcessSetup setup{kRealtime, kSample32, 256, c.rate};
+        processor->setupProcessing(setup);
+        EXPECT_EQ(processor->getTailSamples(), c.tail) << c.rate;
+    }
+    processor->release();
+    factory->release();
+}
+
+}  // namespace
