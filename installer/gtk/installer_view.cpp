@@ -55,7 +55,9 @@ InstallerView::InstallerView(InstallerPlatform& platform)
   status_.set_use_markup(false);
   status_.set_wrap(true);
   status_.set_wrap_mode(Pango::WrapMode::WORD_CHAR);
-  status_.set_max_width_chars(20);
+  status_.set_max_width_chars(40);  // room for the longest status on one line
+  // Ask for one line beside the button; wrap only when the row is too narrow.
+  status_.set_natural_wrap_mode(Gtk::NaturalWrapMode::NONE);
   status_.set_xalign(0.0f);
   status_.set_valign(Gtk::Align::CENTER);
   status_.add_css_class("headline");
@@ -75,6 +77,8 @@ InstallerView::InstallerView(InstallerPlatform& platform)
   logText_.set_wrap_mode(Gtk::WrapMode::WORD_CHAR);
   logText_.add_css_class("caption");
   logText_.add_css_class("installer-log");
+  noHyphens_ = logText_.get_buffer()->create_tag();
+  noHyphens_->property_insert_hyphens() = false;
   logScroll_.set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
   logScroll_.set_min_content_height(kLogHeight);
   logScroll_.set_max_content_height(kLogHeight);
@@ -151,7 +155,10 @@ void InstallerView::refresh() {
     for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) {
       shown.replace(at, 1, "\xE2\x90\x80");
     }
-    logText_.get_buffer()->set_text(shown);
+    auto buffer = logText_.get_buffer();
+    buffer->set_text(shown);
+    // A log line broken for width must not look as if the script wrote a hyphen.
+    buffer->apply_tag(noHyphens_, buffer->begin(), buffer->end());
     adjustment->set_value(position);
   }
 

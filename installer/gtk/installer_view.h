@@ -53,6 +53,7 @@ class InstallerView : public Gtk::Box {
   Gtk::Expander logPane_;
   Gtk::ScrolledWindow logScroll_;
   Gtk::TextView logText_;
+  Glib::RefPtr<Gtk::TextTag> noHyphens_;
   Gtk::Label closingNote_;
   bool refreshing_ = false;
   bool logShown_ = false;

@@ -81,7 +81,7 @@ class InstallerWindowTest : public testing::Test {
 TEST_F(InstallerWindowTest, StartShowsTheChoicesAt540Wide) {
   fs::create_directories(ZANTREL_SCREENSHOT_DIR);
   EXPECT_TRUE(test::saveScreenshot(*window_, ZANTREL_SCREENSHOT_DIR "/installer-start.png"));
-  EXPECT_EQ(window_->get_title(), text::title);
+  EXPECT_EQ(window_->get_title().raw(), text::title);
   EXPECT_EQ(view().get_width() + 2 * kContentInset, kContentWidth);
   EXPECT_EQ(window_->get_width(), kContentWidth);
 
@@ -91,7 +91,7 @@ TEST_F(InstallerWindowTest, StartShowsTheChoicesAt540Wide) {
   EXPECT_TRUE(view().optionToggle(InstallerOption::plugins).is_sensitive());
   EXPECT_FALSE(view().optionToggle(InstallerOption::voice).is_sensitive());
   EXPECT_FALSE(view().optionToggle(InstallerOption::stems).is_sensitive());
-  EXPECT_EQ(view().statusLabel().get_text(), text::statusInitial);
+  EXPECT_EQ(view().statusLabel().get_text().raw(), text::statusInitial);
   EXPECT_TRUE(view().installButton().is_sensitive());
   EXPECT_FALSE(view().logPane().get_visible());
 }
@@ -99,17 +99,20 @@ TEST_F(InstallerWindowTest, StartShowsTheChoicesAt540Wide) {
 TEST_F(InstallerWindowTest, FinishedRunShowsLiteralLogAndClosingNote) {
   const std::string markup = "<b>bold</b> *stars* _under_ [link](x) &amp; <span>";
   platform().scriptPath = writeScript("ok.sh", "#!/bin/bash\necho 'Installing ZantrelHarmony.vst3'\necho '" +
-                                                   markup + "' >&2\necho 'Installed 14 VST3 plugins.'\n");
+                                                   markup + "' >&2\nprintf 'x%.0s' {1..300}; echo\n"
+                                                   "echo 'Installed 14 VST3 plugins.'\n");
   const int heightBefore = window_->get_height();
   view().installButton().activate();
   ASSERT_TRUE(pumpUntil([&] {
     return model().status() == text::statusComplete && logText(*window_).find("Installed 14") != std::string::npos;
   }));
   settle();
-  EXPECT_EQ(logText(*window_), "Installing ZantrelHarmony.vst3\n" + markup + "\nInstalled 14 VST3 plugins.\n");
+  EXPECT_EQ(logText(*window_),
+            "Installing ZantrelHarmony.vst3\n" + markup + "\n" + std::string(300, 'x') + "\nInstalled 14 VST3 plugins.\n");
+  EXPECT_FALSE(view().logText().get_editable());
   EXPECT_TRUE(view().logPane().get_visible());
   EXPECT_FALSE(view().logPane().get_expanded());  // collapsed when it appears
-  EXPECT_EQ(view().statusLabel().get_text(), text::statusComplete);
+  EXPECT_EQ(view().statusLabel().get_text().raw(), text::statusComplete);
   EXPECT_TRUE(view().installButton().is_sensitive());
   EXPECT_EQ(window_->get_width(), kContentWidth);
   const int heightWithLog = window_->get_height();
@@ -120,6 +123,14 @@ TEST_F(InstallerWindowTest, FinishedRunShowsLiteralLogAndClosingNote) {
   EXPECT_GE(window_->get_height(), heightWithLog + 125);
   EXPECT_EQ(window_->get_width(), kContentWidth);
   EXPECT_TRUE(test::saveScreenshot(*window_, ZANTREL_SCREENSHOT_DIR "/installer-finished.png"));
+
+  // The next run empties the log at launch and the pane comes back collapsed.
+  view().installButton().activate();
+  ASSERT_TRUE(pumpUntil([&] { return platform().launches == 2; }));
+  ASSERT_TRUE(pumpUntil([&] {
+    return model().status() == text::statusComplete && logText(*window_).find("Installed 14") != std::string::npos;
+  }));
+  EXPECT_FALSE(view().logPane().get_expanded());
 }
 
 TEST_F(InstallerWindowTest, RunningDisablesRowsAndButton) {
@@ -130,7 +141,7 @@ TEST_F(InstallerWindowTest, RunningDisablesRowsAndButton) {
   ASSERT_TRUE(pumpUntil([&] { return logText(*window_) == "waiting\n"; }));
   EXPECT_FALSE(view().optionToggle(InstallerOption::plugins).is_sensitive());
   EXPECT_FALSE(view().installButton().is_sensitive());
-  EXPECT_EQ(view().statusLabel().get_text(), text::statusInstalling);
+  EXPECT_EQ(view().statusLabel().get_text().raw(), text::statusInstalling);
   EXPECT_TRUE(test::saveScreenshot(*window_, ZANTREL_SCREENSHOT_DIR "/installer-running.png"));
   // Return does not start a second run while one is in progress.
   EXPECT_TRUE(test::pressKey(*window_, "Return"));
@@ -152,7 +163,7 @@ TEST_F(InstallerWindowTest, ReturnStartsARunOnlyWhileInstallIsEnabled) {
   ASSERT_TRUE(test::pressKey(*window_, "Return"));
   EXPECT_EQ(platform().launches, 0);
   EXPECT_FALSE(view().optionToggle(InstallerOption::plugins).get_active());
-  EXPECT_EQ(view().statusLabel().get_text(), text::statusInitial);
+  EXPECT_EQ(view().statusLabel().get_text().raw(), text::statusInitial);
 
   view().optionToggle(InstallerOption::plugins).set_active(true);
   settle();
@@ -166,8 +177,7 @@ TEST_F(InstallerWindowTest, ReturnStartsARunOnlyWhileInstallIsEnabled) {
 
 TEST_F(InstallerWindowTest, MissingScriptChangesOnlyTheStatus) {
   view().installButton().activate();
-  settle();
-  EXPECT_EQ(view().statusLabel().get_text(), text::statusResourcesMissing);
+  EXPECT_TRUE(pumpUntil([&] { return view().statusLabel().get_text().raw() == text::statusResourcesMissing; }));
   EXPECT_FALSE(view().logPane().get_visible());
   EXPECT_TRUE(view().installButton().is_sensitive());
   EXPECT_EQ(platform().launches, 0);
