@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "installer/core/installer_texts.h"
+#include "installer_test_support.h"
 
 namespace orvelle::addons {
 namespace {
@@ -126,18 +127,7 @@ TEST(InstallerModelTest, EnableRules) {
 }
 
 TEST(InstallerModelTest, RunPassesTickedFlagsInFixedOrderAndExactEnvironment) {
-  struct Case {
-    bool plugins, voice, stems;
-    std::vector<std::string> flags;
-  };
-  const Case cases[] = {
-      {true, false, false, {"--plugins"}},
-      {true, true, true, {"--plugins", "--voice", "--stems"}},
-      {false, false, true, {"--stems"}},
-      {true, false, true, {"--plugins", "--stems"}},
-      {false, true, true, {"--voice", "--stems"}},
-  };
-  for (const Case& c : cases) {
+  for (const test::TickCase& c : test::tickCases()) {
     FakePlatform platform;
     platform.version = 26;
     InstallerModel model(platform);

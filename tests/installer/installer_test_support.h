@@ -10,11 +10,28 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "installer/core/installer_model.h"
 #include "installer/linux/linux_platform.h"
 
 namespace orvelle::addons::test {
+
+// Tick sets of the three rows and the flags each must pass, in their fixed order.
+struct TickCase {
+  bool plugins, voice, stems;
+  std::vector<std::string> flags;
+};
+inline const std::vector<TickCase>& tickCases() {
+  static const std::vector<TickCase> cases = {
+      {true, false, false, {"--plugins"}},
+      {true, true, true, {"--plugins", "--voice", "--stems"}},
+      {false, false, true, {"--stems"}},
+      {true, false, true, {"--plugins", "--stems"}},
+      {false, true, true, {"--voice", "--stems"}},
+  };
+  return cases;
+}
 
 // A fresh folder whose path holds spaces and shell metacharacters; removed at the end.
 class ScratchFolder {

@@ -46,17 +46,7 @@ TEST(ProcessLauncherTest, ExactArgumentsAndOnlyThreeVariablesThroughTheModel) {
   setenv("ZANTREL_SENTINEL", "must not reach the script", 1);
   ScratchFolder folder;
   const std::string script = folder.script("show call.sh", kShowCall);
-  struct Case {
-    bool plugins, voice, stems;
-    std::vector<std::string> flags;
-  };
-  const Case cases[] = {
-      {true, false, false, {"--plugins"}},
-      {true, true, true, {"--plugins", "--voice", "--stems"}},
-      {false, true, true, {"--voice", "--stems"}},
-      {false, false, true, {"--stems"}},
-  };
-  for (const Case& c : cases) {
+  for (const test::TickCase& c : test::tickCases()) {
     // The engines exist on this test platform so every tick set can be tried.
     struct EnginesPlatform : TestLinuxPlatform {
       int systemMajorVersion() override { return 26; }
