@@ -23,7 +23,9 @@ tresult ParamValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& i
     return kResultOk;
 }
 
-ParameterChanges::~ParameterChanges() { clear(); }
+ParameterChanges::~ParameterChanges() {
+    for (ParamValueQueue* q : queues_) q->release();
+}
 
 Vst::IParamValueQueue* ParameterChanges::getParameterData(int32 index) {
     if (index < 0 || index >= getParameterCount()) return nullptr;
@@ -31,36 +33,40 @@ Vst::IParamValueQueue* ParameterChanges::getParameterData(int32 index) {
 }
 
 Vst::IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32& index) {
-    for (size_t i = 0; i < queues_.size(); ++i) {
-        if (queues_[i]->getParameterId() == id) {
-            index = static_cast<int32>(i);
-            return queues_[i];
+    for (int32 i = 0; i < used_; ++i) {
+        if (queues_[static_cast<size_t>(i)]->getParameterId() == id) {
+            index = i;
+            return queues_[static_cast<size_t>(i)];
         }
     }
     if (refuseNewQueues_) {
         index = -1;
         return nullptr;
     }
-    queues_.push_back(new ParamValueQueue(id));
-    index = static_cast<int32>(queues_.size() - 1);
-    return queues_.back();
-}
-
-void ParameterChanges::clear() {
-    for (ParamValueQueue* q : queues_) q->release();
-    queues_.clear();
+    if (static_cast<size_t>(used_) < queues_.size()) {
+        queues_[static_cast<size_t>(used_)]->reset(id);
+    } else {
+        queues_.push_back(new ParamValueQueue(id));
+    }
+    index = used_++;
+    return queues_[static_cast<size_t>(index)];
 }
 
 std::vector<ParamPoint> ParameterChanges::points() {
     std::vector<ParamPoint> out;
-    for (ParamValueQueue* q : queues_) {
-        for (int32 i = 0; i < q->getPointCount(); ++i) {
-            ParamPoint p{q->getParameterId(), 0, 0.0};
-            q->getPoint(i, p.offset, p.value);
+    appendPoints(out);
+    return out;
+}
+
+void ParameterChanges::appendPoints(std::vector<ParamPoint>& out) {
+    for (int32 q = 0; q < used_; ++q) {
+        ParamValueQueue* queue = queues_[static_cast<size_t>(q)];
+        for (int32 i = 0; i < queue->getPointCount(); ++i) {
+            ParamPoint p{queue->getParameterId(), 0, 0.0};
+            queue->getPoint(i, p.offset, p.value);
             out.push_back(p);
         }
     }
-    return out;
 }
 
 void ParameterChanges::add(const std::vector<ParamPoint>& changes) {

@@ -21,6 +21,11 @@ struct ParamPoint {
 class ParamValueQueue : public RefCounted<Vst::IParamValueQueue> {
 public:
     explicit ParamValueQueue(ParamID id) : id_(id) {}
+    // Empties the queue for another parameter, keeping its storage.
+    void reset(ParamID id) {
+        id_ = id;
+        points_.clear();
+    }
 
     ParamID getParameterId() override { return id_; }
     int32 getPointCount() override { return static_cast<int32>(points_.size()); }
@@ -43,21 +48,25 @@ public:
     ParameterChanges() = default;
     ~ParameterChanges() override;
 
-    int32 getParameterCount() override { return static_cast<int32>(queues_.size()); }
+    int32 getParameterCount() override { return used_; }
     Vst::IParamValueQueue* getParameterData(int32 index) override;
     // Returns the queue of that ID, creating it when new; null while
     // refuseNewQueues is set, as a host that is out of room would.
     Vst::IParamValueQueue* addParameterData(const ParamID& id, int32& index) override;
 
-    void clear();
+    // Empties the list; queues are kept for reuse, so a host that clears and
+    // refills the list every block does not allocate once warmed up.
+    void clear() { used_ = 0; }
     void setRefuseNewQueues(bool refuse) { refuseNewQueues_ = refuse; }
     // Every point of every queue, queue by queue.
     std::vector<ParamPoint> points();
+    void appendPoints(std::vector<ParamPoint>& out);
     // Queues one point for each change.
     void add(const std::vector<ParamPoint>& changes);
 
 private:
     std::vector<ParamValueQueue*> queues_;
+    int32 used_ = 0;
     bool refuseNewQueues_ = false;
 };
 

@@ -152,6 +152,7 @@ bool PluginInstance::setMainChannels(int32 channels) {
         }
         return arr;
     };
+    busesPrepared_ = false;
     std::vector<SpeakerArrangement> ins = arrangements(kInput);
     std::vector<SpeakerArrangement> outs = arrangements(kOutput);
     if (ins.empty() || outs.empty()) return false;
@@ -166,6 +167,7 @@ tresult PluginInstance::setupProcessing(double sampleRate, int32 maxBlock, int32
     setup_ = ProcessSetup{kRealtime, sampleSize, maxBlock, sampleRate};
     silence_.assign(static_cast<size_t>(std::max(0, maxBlock)), 0.0f);
     scratch_.assign(static_cast<size_t>(std::max(0, maxBlock)), 0.0f);
+    busesPrepared_ = false;
     ProcessSetup copy = setup_;
     return processor_->setupProcessing(copy);
 }
@@ -180,6 +182,7 @@ bool PluginInstance::start() {
     }
     if (component_->setActive(1) != kResultOk) return false;
     processor_->setProcessing(1);
+    prepareBuses();
     std::memset(&context_, 0, sizeof context_);
     context_.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
                      ProcessContext::kContTimeValid;
@@ -198,37 +201,46 @@ void PluginInstance::stop() {
     running_ = false;
 }
 
+void PluginInstance::prepareBuses() {
+    auto prepare = [&](BusTable& table, int32 direction) {
+        const int32 count = std::max(0, component_->getBusCount(kAudio, direction));
+        table.buffers.assign(static_cast<size_t>(count), AudioBusBuffers{});
+        table.channels.assign(static_cast<size_t>(count), {});
+        for (int32 b = 0; b < count; ++b) {
+            // Extra buses read silence and write to scratch.
+            float* spare = direction == kInput ? silence_.data() : scratch_.data();
+            table.channels[static_cast<size_t>(b)].assign(static_cast<size_t>(busChannels(direction, b)), spare);
+        }
+    };
+    prepare(inBuses_, kInput);
+    prepare(outBuses_, kOutput);
+    busesPrepared_ = true;
+}
+
 tresult PluginInstance::processBlock(const float* const* inputs, float* const* outputs, int32 numSamples,
                                      const std::vector<ParamPoint>& changes, const std::vector<NoteOn>& notes) {
     if (numSamples < 0 || numSamples > setup_.maxSamplesPerBlock) return kInvalidArgument;
-    const int32 numIns = std::max(0, component_->getBusCount(kAudio, kInput));
-    const int32 numOuts = std::max(0, component_->getBusCount(kAudio, kOutput));
+    if (!busesPrepared_) prepareBuses();
 
-    // Channel pointer tables: every bus gets its arrangement's channel count.
-    std::vector<AudioBusBuffers> inBufs(static_cast<size_t>(numIns));
-    std::vector<AudioBusBuffers> outBufs(static_cast<size_t>(numOuts));
-    std::vector<std::vector<float*>> inPtrs(static_cast<size_t>(numIns));
-    std::vector<std::vector<float*>> outPtrs(static_cast<size_t>(numOuts));
-    for (int32 b = 0; b < numIns; ++b) {
-        const int32 ch = busChannels(kInput, b);
-        auto& ptrs = inPtrs[static_cast<size_t>(b)];
-        for (int32 c = 0; c < ch; ++c) {
-            ptrs.push_back(b == 0 ? const_cast<float*>(inputs != nullptr ? inputs[c] : nullptr) : silence_.data());
+    auto fill = [](BusTable& table, auto mainChannels) {
+        for (size_t b = 0; b < table.buffers.size(); ++b) {
+            std::vector<float*>& ptrs = table.channels[b];
+            AudioBusBuffers& buf = table.buffers[b];
+            buf.silenceFlags = 0;
+            if (b == 0 && mainChannels == nullptr) {
+                buf.numChannels = 0;
+                buf.channelBuffers32 = nullptr;
+                continue;
+            }
+            if (b == 0) {
+                for (size_t c = 0; c < ptrs.size(); ++c) ptrs[c] = const_cast<float*>(mainChannels[c]);
+            }
+            buf.numChannels = static_cast<int32>(ptrs.size());
+            buf.channelBuffers32 = ptrs.data();
         }
-        AudioBusBuffers& buf = inBufs[static_cast<size_t>(b)];
-        const bool none = b == 0 && inputs == nullptr;
-        buf.numChannels = none ? 0 : ch;
-        buf.channelBuffers32 = none ? nullptr : ptrs.data();
-    }
-    for (int32 b = 0; b < numOuts; ++b) {
-        const int32 ch = busChannels(kOutput, b);
-        auto& ptrs = outPtrs[static_cast<size_t>(b)];
-        for (int32 c = 0; c < ch; ++c) ptrs.push_back(b == 0 && outputs != nullptr ? outputs[c] : scratch_.data());
-        AudioBusBuffers& buf = outBufs[static_cast<size_t>(b)];
-        const bool none = b == 0 && outputs == nullptr;
-        buf.numChannels = none ? 0 : ch;
-        buf.channelBuffers32 = none ? nullptr : ptrs.data();
-    }
+    };
+    fill(inBuses_, inputs);
+    fill(outBuses_, outputs);
 
     inputParams_->clear();
     inputParams_->add(changes);
@@ -240,10 +252,10 @@ tresult PluginInstance::processBlock(const float* const* inputs, float* const* o
     data.processMode = setup_.processMode;
     data.symbolicSampleSize = setup_.symbolicSampleSize;
     data.numSamples = numSamples;
-    data.numInputs = numIns;
-    data.numOutputs = numOuts;
-    data.inputs = numIns > 0 ? inBufs.data() : nullptr;
-    data.outputs = numOuts > 0 ? outBufs.data() : nullptr;
+    data.numInputs = static_cast<int32>(inBuses_.buffers.size());
+    data.numOutputs = static_cast<int32>(outBuses_.buffers.size());
+    data.inputs = inBuses_.buffers.empty() ? nullptr : inBuses_.buffers.data();
+    data.outputs = outBuses_.buffers.empty() ? nullptr : outBuses_.buffers.data();
     data.inputParameterChanges = inputParams_.get();
     data.outputParameterChanges = outputParams_.get();
     data.inputEvents = inputEvents_.get();
@@ -252,8 +264,8 @@ tresult PluginInstance::processBlock(const float* const* inputs, float* const* o
     context_.projectTimeSamples += numSamples;
     context_.continousTimeSamples += numSamples;
 
-    outputChanges_ = outputParams_->points();
-    allOutputChanges_.insert(allOutputChanges_.end(), outputChanges_.begin(), outputChanges_.end());
+    outputChanges_.clear();
+    outputParams_->appendPoints(outputChanges_);
     return result;
 }
 
@@ -285,6 +297,7 @@ tresult PluginInstance::processAll(const std::vector<std::vector<float>>& inputs
         static const std::vector<ParamPoint> noChanges;
         static const std::vector<NoteOn> noNotes;
         result = processBlock(inPtrs.data(), outPtrs.data(), n, first ? changes : noChanges, first ? notes : noNotes);
+        allOutputChanges_.insert(allOutputChanges_.end(), outputChanges_.begin(), outputChanges_.end());
         first = false;
         if (result != kResultOk) break;
     }

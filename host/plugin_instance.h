@@ -85,7 +85,8 @@ public:
     // One block of `numSamples` (0 allowed, up to the set-up's maximum) on the
     // main buses: `inputs`/`outputs` hold one pointer per main-bus channel
     // (null lists mean no buffers). Extra buses read silence and write to
-    // scratch. Returns process()'s result; output changes land in outputChanges().
+    // scratch. Returns process()'s result; output changes land in
+    // outputChanges(). Allocates nothing once started and warmed up.
     tresult processBlock(const float* const* inputs, float* const* outputs, int32 numSamples,
                          const std::vector<ParamPoint>& changes = {}, const std::vector<NoteOn>& notes = {});
     // Runs whole channel buffers through in blocks of `blockSize`; the last
@@ -115,6 +116,8 @@ public:
 private:
     PluginInstance() = default;
     bool connect(std::string& error);
+    // Sizes the per-bus buffer tables from the current arrangements.
+    void prepareBuses();
 
     Ref<Vst::IComponent> component_;
     Ref<Vst::IAudioProcessor> processor_;
@@ -134,6 +137,13 @@ private:
 
     Vst::ProcessSetup setup_{Vst::kRealtime, Vst::kSample32, 0, 44100.0};
     Vst::ProcessContext context_{};
+    struct BusTable {
+        std::vector<Vst::AudioBusBuffers> buffers;
+        std::vector<std::vector<float*>> channels;
+    };
+    BusTable inBuses_;
+    BusTable outBuses_;
+    bool busesPrepared_ = false;
     std::vector<float> silence_;
     std::vector<float> scratch_;
     std::vector<ParamPoint> outputChanges_;
