@@ -4,6 +4,11 @@
 
 namespace zantrel::host {
 
+HostApplication* HostApplication::shared() {
+    static HostApplication* const host = new HostApplication;
+    return host;
+}
+
 tresult HostApplication::getName(Vst::String128 name) {
     if (name == nullptr) return kInvalidArgument;
     copyToUtf16(kHostName, name, 128);

@@ -11,6 +11,12 @@ inline constexpr const char* kHostName = "Zantrel Host";
 
 class HostApplication : public RefCounted<Vst::IHostApplication> {
 public:
+    // The one context of this process, never freed: plug-ins may keep a
+    // reference past terminate (some third-party ones do), as they can in
+    // hosts whose context lives as long as the program. Tests compare its
+    // refCount() before and after a plug-in's life to catch such holds.
+    static HostApplication* shared();
+
     tresult getName(Vst::String128 name) override;
     // Refuses every class: this host offers no messages or attribute lists.
     tresult createInstance(TUID cid, TUID iid, void** obj) override;

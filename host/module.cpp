@@ -82,7 +82,7 @@ std::unique_ptr<Module> Module::load(const std::string& bundlePath, std::string&
     module->handle_ = handle;
     module->exit_ = exit;
     module->factory_ = Ref<IPluginFactory>::adopt(factory);
-    module->host_ = make<HostApplication>();
+    module->host_ = Ref<HostApplication>::share(HostApplication::shared());
     if (auto factory3 = queryAs<IPluginFactory3>(factory)) factory3->setHostContext(module->host_.get());
     return module;
 }

@@ -27,3 +27,20 @@ TEST(HostApplication, NamesItselfAndMakesNothing) {
 
 }  // namespace
 }  // namespace zantrel::host
+
+namespace zantrel::host {
+namespace {
+
+TEST(HostApplication, OneSharedContextOutlivesEveryHolder) {
+    HostApplication* host = HostApplication::shared();
+    EXPECT_EQ(HostApplication::shared(), host);
+    const uint32 before = host->refCount();
+    {
+        auto held = Ref<HostApplication>::share(host);
+        EXPECT_EQ(host->refCount(), before + 1);
+    }
+    EXPECT_EQ(host->refCount(), before);
+}
+
+}  // namespace
+}  // namespace zantrel::host
