@@ -7,6 +7,28 @@
 
 namespace zantrel::host {
 
+namespace {
+
+std::string text(const char* field, int capacity) { return fromField(field, capacity); }
+std::string text(const char16* field, int capacity) { return fromUtf16(field, capacity); }
+
+// Fills the entry from either record; they differ only in the width of
+// their text fields.
+template <typename Record>
+void readRecord(ClassEntry& e, const Record& r) {
+    std::memcpy(e.cid, r.cid, 16);
+    e.cardinality = r.cardinality;
+    e.category = text(r.category, Record::kCategorySize);
+    e.name = text(r.name, Record::kNameSize);
+    e.classFlags = r.classFlags;
+    e.subCategories = text(r.subCategories, Record::kSubCategoriesSize);
+    e.vendor = text(r.vendor, Record::kVendorSize);
+    e.version = text(r.version, Record::kVersionSize);
+    e.sdkVersion = text(r.sdkVersion, Record::kVersionSize);
+}
+
+}  // namespace
+
 std::string FactoryListing::vendor() const { return fromField(factory.vendor, PFactoryInfo::kNameSize); }
 
 int FactoryListing::find(const std::string& category) const {
@@ -43,25 +65,9 @@ FactoryListing listFactory(IPluginFactory* factory) {
         }
         if (e.hasInfoW) {
             e.source = 3;
-            std::memcpy(e.cid, e.infoW.cid, 16);
-            e.cardinality = e.infoW.cardinality;
-            e.category = fromField(e.infoW.category, PClassInfoW::kCategorySize);
-            e.name = fromUtf16(e.infoW.name, PClassInfoW::kNameSize);
-            e.classFlags = e.infoW.classFlags;
-            e.subCategories = fromField(e.infoW.subCategories, PClassInfoW::kSubCategoriesSize);
-            e.vendor = fromUtf16(e.infoW.vendor, PClassInfoW::kVendorSize);
-            e.version = fromUtf16(e.infoW.version, PClassInfoW::kVersionSize);
-            e.sdkVersion = fromUtf16(e.infoW.sdkVersion, PClassInfoW::kVersionSize);
+            readRecord(e, e.infoW);
         } else if (e.hasInfo) {
-            std::memcpy(e.cid, e.info.cid, 16);
-            e.cardinality = e.info.cardinality;
-            e.category = fromField(e.info.category, PClassInfo2::kCategorySize);
-            e.name = fromField(e.info.name, PClassInfo2::kNameSize);
-            e.classFlags = e.info.classFlags;
-            e.subCategories = fromField(e.info.subCategories, PClassInfo2::kSubCategoriesSize);
-            e.vendor = fromField(e.info.vendor, PClassInfo2::kVendorSize);
-            e.version = fromField(e.info.version, PClassInfo2::kVersionSize);
-            e.sdkVersion = fromField(e.info.sdkVersion, PClassInfo2::kVersionSize);
+            readRecord(e, e.info);
         } else {
             continue;
         }
