@@ -63,6 +63,24 @@ TEST(Render, FallsBackToTheLayoutOfAMonoPlugin) {
     EXPECT_EQ(r->channels, 1);
 }
 
+// The recorder reports 3 samples of latency without delaying anything, so
+// compensation shows as the output running 3 samples ahead.
+TEST(Render, DropsTheReportedLatencyFromTheFront) {
+    const std::vector<float> ramp = [] {
+        std::vector<float> x(300);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(i) / 512.0f;
+        return x;
+    }();
+    std::string error;
+    const auto r = renderAudio(std::string(ZANTREL_FAKE_BUNDLE_DIR) + "/Recorder.vst3", AudioData{48000.0, {ramp}},
+                               RenderOptions{64, 0.0, {}}, error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->latency, 3u);
+    ASSERT_EQ(r->output.frames(), ramp.size());
+    for (size_t i = 0; i + 3 < ramp.size(); ++i) ASSERT_EQ(r->output.channels[0][i], 0.5f * ramp[i + 3]) << i;
+    EXPECT_EQ(r->output.channels[0][ramp.size() - 1], 0.0f);
+}
+
 TEST(Render, ReportsWhatWentWrong) {
     AudioData in{48000.0, {{0.0f, 0.0f}}};
     std::string error;
