@@ -1,0 +1,153 @@
+#pragma once
+// One plug-in as a host drives it: the processor and its controller created
+// from a module's factory, wired together, set up, run block by block, saved
+// and restored, and shut down in the order hosts use.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/component_handler.h"
+#include "host/event_list.h"
+#include "host/module.h"
+#include "host/parameter_changes.h"
+#include "platform/vst3/abi/controller.h"
+#include "platform/vst3/abi/processor.h"
+
+namespace zantrel::host {
+
+struct BusDescription {
+    int32 mediaType;
+    int32 direction;
+    int32 channelCount;
+    std::string name;
+    int32 busType;
+    uint32 flags;
+};
+
+struct ParameterDescription {
+    Vst::ParamID id;
+    std::string title;
+    std::string shortTitle;
+    std::string units;
+    int32 stepCount;
+    double defaultValue;
+    int32 unitId;
+    int32 flags;
+};
+
+struct NoteOn {
+    int32 offset;
+    int16 pitch;
+    float velocity = 1.0f;
+    int16 channel = 0;
+    int32 busIndex = 0;
+};
+
+class PluginInstance {
+public:
+    // Creates the first class of category "Audio Module Class" (or the class
+    // of `classId`, 32 hex digits), initialises it and its controller, hands the
+    // processor's state to the controller and connects the two. Null and a
+    // reason in `error` on failure.
+    static std::unique_ptr<PluginInstance> create(Module& module, std::string& error,
+                                                  const std::string& classId = "");
+    // Stops processing if running, disconnects, terminates and releases.
+    ~PluginInstance();
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
+    Vst::IComponent* component() const { return component_.get(); }
+    Vst::IAudioProcessor* processor() const { return processor_.get(); }
+    // Null when the plug-in has no controller.
+    Vst::IEditController* controller() const { return controller_.get(); }
+    ComponentHandler& handler() const { return *handler_; }
+    bool connected() const { return connected_; }
+    bool singleObject() const { return singleObject_; }
+
+    std::vector<BusDescription> buses(int32 mediaType, int32 direction) const;
+    // Asks for `channels` (1 = mono, 2 = stereo) on the main input and output,
+    // other buses keep theirs; true when the plug-in accepted.
+    bool setMainChannels(int32 channels);
+    // Channel count of an audio bus from its current arrangement.
+    int32 busChannels(int32 direction, int32 index) const;
+
+    // 32-bit real-time set-up; sizes the scratch buffers for `maxBlock`.
+    tresult setupProcessing(double sampleRate, int32 maxBlock, int32 sampleSize = Vst::kSample32);
+    // Activates every bus, then setActive(true) and setProcessing(true).
+    // False when setActive refuses (setProcessing may answer not-implemented).
+    bool start();
+    // setProcessing(false), setActive(false); nothing when not started.
+    void stop();
+    bool running() const { return running_; }
+
+    // One block of `numSamples` (0 allowed, up to the set-up's maximum) on the
+    // main buses: `inputs`/`outputs` hold one pointer per main-bus channel
+    // (null lists mean no buffers). Extra buses read silence and write to
+    // scratch. Returns process()'s result; output changes land in
+    // outputChanges(). Allocates nothing once started and warmed up.
+    tresult processBlock(const float* const* inputs, float* const* outputs, int32 numSamples,
+                         const std::vector<ParamPoint>& changes = {}, const std::vector<NoteOn>& notes = {});
+    // Runs whole channel buffers through in blocks of `blockSize`; the last
+    // block may be shorter. Changes and notes go into the first block. The
+    // output changes of every block are gathered in allOutputChanges().
+    tresult processAll(const std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
+                       int32 blockSize, const std::vector<ParamPoint>& changes = {},
+                       const std::vector<NoteOn>& notes = {});
+    const std::vector<ParamPoint>& outputChanges() const { return outputChanges_; }
+    const std::vector<ParamPoint>& allOutputChanges() const { return allOutputChanges_; }
+    // Makes the output queue refuse new parameters, as a host out of room would.
+    void setOutputQueuesRefused(bool refused) { outputParams_->setRefuseNewQueues(refused); }
+
+    // Processor state through a memory stream; nullopt when getState fails.
+    std::optional<std::vector<uint8_t>> saveState();
+    // setState on the processor, then setComponentState on the controller with
+    // the same bytes; false when either refuses.
+    bool restoreState(const std::vector<uint8_t>& bytes);
+
+    std::vector<ParameterDescription> parameters() const;
+    std::optional<std::string> valueToString(Vst::ParamID id, double normalized) const;
+    std::optional<double> stringToValue(Vst::ParamID id, const std::string& text) const;
+    uint32 latency() const { return processor_->getLatencySamples(); }
+    uint32 tail() const { return processor_->getTailSamples(); }
+    const Vst::ProcessSetup& setup() const { return setup_; }
+
+private:
+    PluginInstance() = default;
+    bool connect(std::string& error);
+    // Sizes the per-bus buffer tables from the current arrangements.
+    void prepareBuses();
+
+    Ref<Vst::IComponent> component_;
+    Ref<Vst::IAudioProcessor> processor_;
+    Ref<Vst::IEditController> controller_;
+    Ref<Vst::IConnectionPoint> componentPoint_;
+    Ref<Vst::IConnectionPoint> controllerPoint_;
+    Ref<HostApplication> host_;
+    Ref<ComponentHandler> handler_;
+    Ref<ParameterChanges> inputParams_;
+    Ref<ParameterChanges> outputParams_;
+    Ref<EventList> inputEvents_;
+    bool componentInitialized_ = false;
+    bool controllerInitialized_ = false;
+    bool singleObject_ = false;
+    bool connected_ = false;
+    bool running_ = false;
+
+    Vst::ProcessSetup setup_{Vst::kRealtime, Vst::kSample32, 0, 44100.0};
+    Vst::ProcessContext context_{};
+    struct BusTable {
+        std::vector<Vst::AudioBusBuffers> buffers;
+        std::vector<std::vector<float*>> channels;
+    };
+    BusTable inBuses_;
+    BusTable outBuses_;
+    bool busesPrepared_ = false;
+    std::vector<float> silence_;
+    std::vector<float> scratch_;
+    std::vector<ParamPoint> outputChanges_;
+    std::vector<ParamPoint> allOutputChanges_;
+};
+
+}  // namespace zantrel::host

@@ -1,0 +1,41 @@
+#pragma once
+// Renders an audio file through a bundle as a host would: set up at the
+// file's rate, main buses in the file's arrangement where the plug-in allows,
+// parameters applied at offset 0 of the first block, latency compensated.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/audio_file.h"
+#include "host/parameter_changes.h"
+
+namespace zantrel::host {
+
+struct RenderOptions {
+    int32_t blockSize = 512;
+    double sampleRate = 0.0;  // 0: the input file's rate
+    std::vector<ParamPoint> parameters;
+};
+
+struct RenderResult {
+    std::string className;
+    uint32_t latency = 0;
+    bool arrangementAccepted = false;  // false: the plug-in kept its own layout
+    int32_t channels = 0;              // output channels
+    double inputRmsDb = 0.0;
+    double outputRmsDb = 0.0;
+    double outputPeakDb = 0.0;
+    // Largest |out - in| over the channels both have; 0 means untouched.
+    double maxDifference = 0.0;
+    AudioData output;
+};
+
+std::optional<RenderResult> renderAudio(const std::string& bundlePath, const AudioData& input,
+                                        const RenderOptions& options, std::string& error);
+
+// Level of all channels together in dBFS (floor -180).
+double rmsDbfs(const std::vector<std::vector<float>>& channels);
+double peakDbfs(const std::vector<std::vector<float>>& channels);
+
+}  // namespace zantrel::host
