@@ -7,15 +7,15 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-build() {  # build <dir> <cmake options...>
-  local dir=$1; shift
+build() {  # build <dir> <target> <cmake options...>
+  local dir=$1 target=$2; shift 2
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  cmake --build "$dir" -j"$jobs" --target "$target"
 }
 
-build build
-build build-asan -DZANTREL_SANITIZE=ON -DZANTREL_BENCH=OFF -DZANTREL_INSTALLER=OFF
-build build-tsan -DZANTREL_TSAN=ON -DZANTREL_BENCH=OFF -DZANTREL_INSTALLER=OFF
+build build all
+build build-asan all -DZANTREL_SANITIZE=ON -DZANTREL_BENCH=OFF -DZANTREL_INSTALLER=OFF
+build build-tsan thread_tests -DZANTREL_TSAN=ON -DZANTREL_BENCH=OFF -DZANTREL_INSTALLER=OFF
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
