@@ -4,20 +4,13 @@
 
 namespace {
 
-using namespace zantrel;
-
 void BM_CharacterEngine(benchmark::State& state) {
-    const auto kind = static_cast<FxKind>(state.range(0));
-    FxEngine engine(kind);
-    engine.reset(48000);
-    engine.controls = test::defaultControls(kind);
-    state.SetLabel(fxSpec(kind).name);
-    bench::runEngineFrames(state, engine);
+    zantrel::bench::runEngine(state, static_cast<zantrel::FxKind>(state.range(0)));
 }
 BENCHMARK(BM_CharacterEngine)
-    ->Arg(static_cast<int>(FxKind::radioVoice))
-    ->Arg(static_cast<int>(FxKind::robotVox))
-    ->Arg(static_cast<int>(FxKind::autoWah))
-    ->Arg(static_cast<int>(FxKind::tremolo));
+    ->Arg(static_cast<int>(zantrel::FxKind::radioVoice))
+    ->Arg(static_cast<int>(zantrel::FxKind::robotVox))
+    ->Arg(static_cast<int>(zantrel::FxKind::autoWah))
+    ->Arg(static_cast<int>(zantrel::FxKind::tremolo));
 
 }  // namespace

@@ -1,36 +1,51 @@
 #pragma once
-// The loop every engine benchmark shares: stereo noise in 256-frame blocks
-// through an engine that is already reset and set up; items are sample frames.
+// The loop every benchmark shares: a stereo input played round and round in
+// 256-frame blocks, one block per iteration; items are sample frames.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
+#include "bench/bench_input.h"
 #include "dsp/fx_engine.h"
 #include "tests/support/engine_run.h"
-#include "tests/support/signals.h"
 
 namespace zantrel::bench {
 
-inline void runEngineFrames(benchmark::State& state, FxEngine& engine) {
-    constexpr int kBlock = 256;
-    const std::vector<float> left = test::noise(kBlock, 1, 0.3);
-    const std::vector<float> right = test::noise(kBlock, 2, 0.3);
+// `block(inL, inR, outL, outR, frames)` processes one block; a tail of the
+// input shorter than a block is never played.
+template <class Block>
+void runBlocks(benchmark::State& state, const test::StereoSignal& in, Block&& block) {
+    const size_t frames = in.left.size();
     std::vector<float> outLeft(kBlock), outRight(kBlock);
+    size_t start = 0;
     for (auto _ : state) {
-        test::runEngineBlock(engine, left.data(), right.data(), outLeft.data(), outRight.data(), kBlock);
+        block(in.left.data() + start, in.right.data() + start, outLeft.data(), outRight.data(), kBlock);
         benchmark::DoNotOptimize(outLeft.data());
         benchmark::DoNotOptimize(outRight.data());
+        benchmark::ClobberMemory();
+        start += kBlock;
+        if (start + kBlock > frames) start = 0;
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-// The kind's engine at its default controls, reset for 48 kHz.
+// An engine that is already reset and set up, fed as the effect processor
+// feeds it.
+inline void runEngineFrames(benchmark::State& state, FxEngine& engine, const test::StereoSignal& in) {
+    runBlocks(state, in, [&](const float* l, const float* r, float* ol, float* orr, int n) {
+        test::runEngineBlock(engine, l, r, ol, orr, n);
+    });
+}
+
+// The kind's engine at its default controls, reset for 48 kHz, on the voice.
 inline void runEngine(benchmark::State& state, FxKind kind) {
-    FxEngine engine(kind);
-    engine.controls = test::defaultControls(kind);
-    engine.reset(48000);
-    runEngineFrames(state, engine);
+    auto engine = std::make_unique<FxEngine>(kind);  // the pitch correctors make it large
+    engine->controls = test::defaultControls(kind);
+    engine->reset(kRate);
+    state.SetLabel(fxSpec(kind).name);
+    runEngineFrames(state, *engine, voiceLike());
 }
 
 }  // namespace zantrel::bench

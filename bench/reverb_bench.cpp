@@ -1,6 +1,8 @@
+// The reverb engine on the stereo voice at 48 kHz.
+
 #include "bench/engine_bench.h"
 
 namespace {
-void reverbStereo48k(benchmark::State& state) { zantrel::bench::runEngine(state, zantrel::FxKind::reverb); }
+void BM_ReverbEngine(benchmark::State& state) { zantrel::bench::runEngine(state, zantrel::FxKind::reverb); }
 }  // namespace
-BENCHMARK(reverbStereo48k);
+BENCHMARK(BM_ReverbEngine);

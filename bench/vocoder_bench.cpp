@@ -1,6 +1,8 @@
+// The vocoder engine on the stereo voice at 48 kHz.
+
 #include "bench/engine_bench.h"
 
 namespace {
-void vocoderStereo48k(benchmark::State& state) { zantrel::bench::runEngine(state, zantrel::FxKind::vocoder); }
+void BM_VocoderEngine(benchmark::State& state) { zantrel::bench::runEngine(state, zantrel::FxKind::vocoder); }
 }  // namespace
-BENCHMARK(vocoderStereo48k);
+BENCHMARK(BM_VocoderEngine);

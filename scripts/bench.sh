@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the benchmark program (and the bundles it loads) in release form and
+# runs it: every engine, then each whole plug-in beside its zam-plugins
+# counterpart. Extra arguments go to the program (e.g. --benchmark_filter=Zam).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target zantrel_bench
+build/bench/zantrel_bench --benchmark_min_time=0.5 "$@"
