@@ -7,22 +7,10 @@
 #include <vector>
 
 #include "dsp/fx_engine.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {
-
-struct StereoSignal {
-    std::vector<float> left;
-    std::vector<float> right;
-};
-
-// The kind's default plain controls, as a fresh plug-in starts with them.
-inline FxControls defaultControls(FxKind kind) {
-    const FxSpec& spec = fxSpec(kind);
-    FxControls c{};
-    for (size_t i = 0; i < static_cast<size_t>(spec.count); ++i) c[i] = spec.controls[i].defaultValue;
-    return c;
-}
 
 // The kind's defaults with some rows changed; Row is the test's enum of rows.
 template <class Row>
