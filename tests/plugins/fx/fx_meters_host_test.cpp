@@ -12,7 +12,7 @@
 
 #include "dsp/fx_kind.h"
 #include "host/plugin_instance.h"
-#include "plugins/fx/fx_params.h"
+#include "plugins/fx/fx_meters.h"
 #include "tests/support/signals.h"
 
 namespace zantrel {
@@ -251,18 +251,63 @@ TEST(FxMetersHost, AutoKeySendsAMinorAs22Of24) {
     }
 }
 
-TEST(FxMetersHost, VocoderSendsItsTwelveBands) {
-    Loaded l = load("ZantrelVocoder");
-    ASSERT_TRUE(l.plugin);
-    const std::vector<float> in = test::noise(8192, 7u, 0.5);
-    std::vector<float> left, right;
-    ASSERT_EQ(runStereo(*l.plugin, in, left, right, 1024), Steinberg::kResultOk);
-    const auto sent = lastSent(l.plugin->allOutputChanges());
-    ASSERT_EQ(sent.size(), 12u);
-    for (const auto& [id, value] : sent) {
-        EXPECT_TRUE(id >= 13 && id <= 24) << id;
-        EXPECT_TRUE(value > 0.0 && value <= 1.0) << id << ": " << value;
+// A sine at one band's centre (bands spread from 160 Hz by a factor of 37.5
+// over twelve) lights that band's meter most; all twelve are sent.
+TEST(FxMetersHost, VocoderBandMetersFollowTheInput) {
+    for (int band : {1, 6, 10}) {
+        Loaded l = load("ZantrelVocoder");
+        ASSERT_TRUE(l.plugin);
+        const double centreHz = 160.0 * std::pow(37.5, (band + 0.5) / 12.0);
+        std::vector<float> left, right;
+        ASSERT_EQ(runStereo(*l.plugin, test::sine(centreHz, kRate, 8192, 0.02), left, right, 1024),
+                  Steinberg::kResultOk);
+        const auto sent = lastSent(l.plugin->allOutputChanges());
+        ASSERT_EQ(sent.size(), 12u) << "band " << band;
+        uint32_t loudest = 0;
+        for (const auto& [id, value] : sent) {
+            EXPECT_TRUE(id >= 13 && id <= 24) << id;
+            EXPECT_TRUE(value >= 0.0 && value <= 1.0) << id << ": " << value;
+            if (loudest == 0 || value > sent.at(loudest)) loudest = id;
+        }
+        EXPECT_EQ(loudest, kFxMeterBaseId + static_cast<uint32_t>(band)) << centreHz << " Hz";
     }
+}
+
+TEST(FxMetersHost, HarmonyWithoutPitchSendsNothingAndBypassedKeepsAnalysing) {
+    Loaded l = load("ZantrelHarmony");
+    ASSERT_TRUE(l.plugin);
+    std::vector<float> left, right;
+    ASSERT_EQ(runStereo(*l.plugin, std::vector<float>(8192, 0.0f), left, right, 512), Steinberg::kResultOk);
+    EXPECT_TRUE(l.plugin->allOutputChanges().empty());
+
+    ASSERT_EQ(runStereo(*l.plugin, voicedTone(218.0, 8192), left, right, 512, {{kFxBypassId, 0, 1.0}}),
+              Steinberg::kResultOk);
+    const auto sent = lastSent(l.plugin->allOutputChanges());
+    ASSERT_EQ(sent.count(15), 1u);
+    EXPECT_NEAR(test::centsBetween(sent.at(15) * 1000.0, 218.0), 0.0, 8.0);
+}
+
+// The cache outlives set-up, activation and a restored state: a block that
+// ends where the value was last sent sends nothing, though the signal state
+// started again from 0.
+TEST(FxMetersHost, CacheOutlivesResetAndState) {
+    Loaded l = load("ZantrelVocalCompressor");
+    ASSERT_TRUE(l.plugin);
+    PluginInstance& p = *l.plugin;
+    const std::vector<float> in = nyquistSquare(nyquistAmplitudeFor(0.25), kMaxBlock);
+    std::vector<float> left, right;
+    ASSERT_EQ(runStereo(p, in, left, right, kMaxBlock, kSteadyCompressor), Steinberg::kResultOk);
+    ASSERT_EQ(p.outputChanges().size(), 1u);
+    const auto state = p.saveState();
+    ASSERT_TRUE(state.has_value());
+
+    p.stop();
+    ASSERT_EQ(p.setupProcessing(kRate, kMaxBlock), Steinberg::kResultOk);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(p.restoreState(*state));
+    // Only the value at the block's end counts: settled where it was sent.
+    ASSERT_EQ(runStereo(p, in, left, right, kMaxBlock), Steinberg::kResultOk);
+    EXPECT_TRUE(p.outputChanges().empty()) << p.outputChanges().front().value;
 }
 
 // Output changes that count every call made on them.
