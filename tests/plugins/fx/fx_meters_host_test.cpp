@@ -95,8 +95,9 @@ TEST(FxMetersHost, DeadBandThroughTheCompressor) {
     PluginInstance& p = *l.plugin;
     enum class Output { own, none, refused };
     // Each block settles the reduction on `meter`; `sent` says whether the
-    // block's output changes carry it. Blocks 2, 5, 6 and 8 are only right
-    // when the cache kept (2) or moved to (5, 6, 8) the value before them.
+    // block's output changes carry it. The rows after an unsent one hold only
+    // when the cache kept its value through a small move and took the new
+    // value when there was no queue or the queue was refused.
     const struct {
         double meter;
         Output output;
