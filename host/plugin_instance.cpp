@@ -257,7 +257,7 @@ tresult PluginInstance::processBlock(const float* const* inputs, float* const* o
     data.inputs = inBuses_.buffers.empty() ? nullptr : inBuses_.buffers.data();
     data.outputs = outBuses_.buffers.empty() ? nullptr : outBuses_.buffers.data();
     data.inputParameterChanges = inputParams_.get();
-    data.outputParameterChanges = outputParams_.get();
+    data.outputParameterChanges = outputReplaced_ ? outputOverride_ : outputParams_.get();
     data.inputEvents = inputEvents_.get();
     data.processContext = &context_;
     const tresult result = processor_->process(data);

@@ -99,6 +99,14 @@ public:
     const std::vector<ParamPoint>& allOutputChanges() const { return allOutputChanges_; }
     // Makes the output queue refuse new parameters, as a host out of room would.
     void setOutputQueuesRefused(bool refused) { outputParams_->setRefuseNewQueues(refused); }
+    // Hands `changes` to process() as its output changes in place of the
+    // host's own list; null gives the plug-in no output changes at all. The
+    // caller keeps it alive while blocks run; useOwnOutputChanges() goes back.
+    void replaceOutputChanges(Vst::IParameterChanges* changes) {
+        outputOverride_ = changes;
+        outputReplaced_ = true;
+    }
+    void useOwnOutputChanges() { outputReplaced_ = false; }
 
     // Processor state through a memory stream; nullopt when getState fails.
     std::optional<std::vector<uint8_t>> saveState();
@@ -128,6 +136,8 @@ private:
     Ref<ComponentHandler> handler_;
     Ref<ParameterChanges> inputParams_;
     Ref<ParameterChanges> outputParams_;
+    Vst::IParameterChanges* outputOverride_ = nullptr;
+    bool outputReplaced_ = false;
     Ref<EventList> inputEvents_;
     bool componentInitialized_ = false;
     bool controllerInitialized_ = false;

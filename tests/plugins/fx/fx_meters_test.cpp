@@ -1,0 +1,127 @@
+// The meter step on its own: the dead band at its exact edge (values no
+// rendered signal hits exactly) and the clamped ends of the mappings.
+
+#include "plugins/fx/fx_meters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "host/parameter_changes.h"
+
+namespace zantrel {
+namespace {
+
+using host::ParameterChanges;
+using host::ParamPoint;
+
+struct DeadBandRow {
+    double cached;
+    double value;
+    bool sent;
+};
+
+TEST(FxSendMeters, DeadBandEdge) {
+    const double below = std::nextafter(kFxMeterDeadBand, 0.0);
+    const DeadBandRow rows[] = {
+        {0.0, kFxMeterDeadBand, true},       // exactly the dead band
+        {kFxMeterDeadBand, 0.0, true},       // falling by exactly the dead band
+        {0.0, below, false},                 // one step short of it
+        {0.300, 0.302, true},
+        {0.300, 0.3019, false},
+        {0.302, 0.300, true},
+        {0.5, 0.5, false},
+    };
+    for (const DeadBandRow& row : rows) {
+        auto changes = host::make<ParameterChanges>();
+        FxMeterValues values{};
+        FxMeterValues cache{};
+        values[2] = row.value;
+        cache[2] = row.cached;
+        fxSendMeters(FxKind::compressor, values, cache, changes.get());
+        const std::vector<ParamPoint> points = changes->points();
+        SCOPED_TRACE(testing::Message() << "cached " << row.cached << " value " << row.value);
+        if (row.sent) {
+            ASSERT_EQ(points.size(), 1u);
+            EXPECT_EQ(points[0].id, kFxMeterBaseId + 2);
+            EXPECT_EQ(points[0].offset, 0);
+            EXPECT_EQ(points[0].value, row.value);
+            EXPECT_EQ(cache[2], row.value);
+        } else {
+            EXPECT_TRUE(points.empty());
+            EXPECT_EQ(cache[2], row.cached);
+        }
+    }
+}
+
+TEST(FxSendMeters, WithoutOutputChangesTheCacheStillMoves) {
+    FxMeterValues values{};
+    FxMeterValues cache{};
+    values[2] = 0.302;
+    cache[2] = 0.300;
+    fxSendMeters(FxKind::deEsser, values, cache, nullptr);
+    EXPECT_EQ(cache[2], 0.302);
+}
+
+TEST(FxSendMeters, OnlyTheKindsSlotsInAscendingOrder) {
+    FxMeterValues values{};
+    for (size_t s = 0; s < values.size(); ++s) values[s] = 0.5 + 0.01 * static_cast<double>(s);
+    const struct {
+        FxKind kind;
+        uint32_t first;
+        uint32_t count;
+    } rows[] = {{FxKind::harmony, 2, 3},    {FxKind::autoKey, 0, 14},    {FxKind::vocoder, 0, 12},
+                {FxKind::deEsser, 2, 1},    {FxKind::compressor, 2, 1},  {FxKind::reverb, 0, 0},
+                {FxKind::equalizer, 0, 0},  {FxKind::tremolo, 0, 0}};
+    for (const auto& row : rows) {
+        auto changes = host::make<ParameterChanges>();
+        FxMeterValues cache{};
+        fxSendMeters(row.kind, values, cache, changes.get());
+        const std::vector<ParamPoint> points = changes->points();
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        ASSERT_EQ(points.size(), row.count);
+        for (uint32_t i = 0; i < row.count; ++i) {
+            EXPECT_EQ(points[i].id, kFxMeterBaseId + row.first + i);
+            EXPECT_EQ(points[i].value, values[row.first + i]);
+        }
+    }
+}
+
+// Read-outs beyond what a rendered signal reaches: pitch above 1000 Hz, no
+// note, negative reduction, reduction past 30 dB.
+TEST(FxMeterValues, ClampsAtBothEnds) {
+    auto engine = std::make_unique<FxEngine>(FxKind::harmony);
+    engine->harmony.voiceA.detectedFrequency = 1500.0;
+    engine->harmony.voiceA.targetNote = -1;
+    engine->harmony.voiceB.targetNote = 127;
+    FxMeterValues v = fxMeterValues(*engine);
+    EXPECT_EQ(v[2], 1.0);
+    EXPECT_EQ(v[3], 0.0);
+    EXPECT_EQ(v[4], 1.0);
+    engine->harmony.voiceA.detectedFrequency = 440.0;
+    EXPECT_DOUBLE_EQ(fxMeterValues(*engine)[2], 0.44);
+
+    for (FxKind kind : {FxKind::compressor, FxKind::deEsser}) {
+        engine->kind = kind;
+        const struct {
+            double db;
+            double meter;
+        } rows[] = {{-3.0, 0.0}, {0.0, 0.0}, {15.0, 0.5}, {30.0, 1.0}, {45.0, 1.0}};
+        for (const auto& row : rows) {
+            engine->compressor.gainReduction = row.db;
+            engine->deEsser.gainReduction = row.db;
+            EXPECT_DOUBLE_EQ(fxMeterValues(*engine)[2], row.meter) << row.db << " dB";
+        }
+    }
+
+    engine->kind = FxKind::autoKey;
+    engine->autoKey.key = -1;
+    EXPECT_EQ(fxMeterValues(*engine)[12], 0.0);
+    engine->autoKey.key = 23;
+    EXPECT_EQ(fxMeterValues(*engine)[12], 1.0);
+}
+
+}  // namespace
+}  // namespace zantrel
