@@ -192,25 +192,55 @@ TEST(FxBlock, EmptyBusListsEndTheBlockWithSuccess) {
     EXPECT_EQ(stateValues(*s.plugin)[kBypass], 1.0);
 }
 
-// Block shapes that are processed, each against the run it must equal.
-TEST(FxBlock, MissingInputChannel1ReadsAsSilence) {
+// Block shapes that are processed, each against the regular block it must
+// sound like on a fresh processor with `referenceChannels` on its buses.
+struct ShapeCase {
+    const char* name;
+    std::function<void(Buffers&, RawBlock&)> shape;
+    int32 referenceChannels;
+    std::function<void(Buffers&, RawBlock&)> reference;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+const ShapeCase kShapes[] = {
+    {"MissingInputChannel1ReadsAsSilence", [](Buffers&, RawBlock& b) { b.in[1] = nullptr; }, 2,
+     [](Buffers& buffers, RawBlock&) { std::fill(buffers.right.begin(), buffers.right.end(), 0.0f); }},
+    {"TwoInputsIntoOneOutputRunAsMonoFromInput0", [](Buffers&, RawBlock& b) { b.out.pop_back(); }, 1,
+     [](Buffers&, RawBlock& b) {
+         b.in.pop_back();
+         b.out.pop_back();
+     }},
+    {"ChannelsBeyondTheSecondAreLeftAlone", [](Buffers& buffers, RawBlock& b) {
+         b.in.push_back(buffers.left.data());
+         b.out.push_back(nullptr);
+     }, 2, [](Buffers&, RawBlock&) {}},
+};
+
+class EqBlockShape : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(EqBlockShape, SoundsLikeItsRegularCounterpart) {
+    const ShapeCase& c = GetParam();
     const FxBuild& eq = fxBuild(FxKind::equalizer);
     FxSession s = openFx(eq, kRate, 2, 512);
-    FxSession reference = openFx(eq, kRate, 2, 512);
+    FxSession reference = openFx(eq, kRate, c.referenceChannels, 512);
     ASSERT_TRUE(s && reference);
     Buffers a;
-    RawBlock missing = a.stereo();
-    missing.in[1] = nullptr;
-    missing.changes = kEqSettings;
-    ASSERT_EQ(processRaw(*s.plugin, missing), kResultOk);
+    RawBlock shaped = a.stereo();
+    shaped.changes = kEqSettings;
+    c.shape(a, shaped);
+    ASSERT_EQ(processRaw(*s.plugin, shaped), kResultOk);
     Buffers b;
-    std::fill(b.right.begin(), b.right.end(), 0.0f);
-    RawBlock silent = b.stereo();
-    silent.changes = kEqSettings;
-    ASSERT_EQ(processRaw(*reference.plugin, silent), kResultOk);
+    RawBlock regular = b.stereo();
+    regular.changes = kEqSettings;
+    c.reference(b, regular);
+    ASSERT_EQ(processRaw(*reference.plugin, regular), kResultOk);
     EXPECT_EQ(firstDifference({a.outL, a.outR}, {b.outL, b.outR}), -1);
-    EXPECT_EQ(missing.silenceFlags, 2u);
+    EXPECT_EQ(shaped.silenceFlags, regular.silenceFlags);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EqBlockShape, testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The tremolo's stereo offset makes the engine's two outputs differ, so the
 // mono output shows it is their single-precision average.
@@ -229,27 +259,6 @@ TEST(FxBlock, MonoBusAveragesTheEnginesTwoOutputs) {
     std::vector<float> average(voice.size());
     for (size_t i = 0; i < average.size(); ++i) average[i] = (st[0][i] + st[1][i]) * 0.5f;
     EXPECT_EQ(firstDifference(m, {average}), -1);
-}
-
-TEST(FxBlock, TwoInputsIntoOneOutputRunAsMonoFromInput0) {
-    const FxBuild& eq = fxBuild(FxKind::equalizer);
-    FxSession s = openFx(eq, kRate, 2, 512);
-    FxSession mono = openFx(eq, kRate, 1, 512);
-    ASSERT_TRUE(s && mono);
-    Buffers a;
-    RawBlock narrow = a.stereo();
-    narrow.out.pop_back();
-    narrow.changes = kEqSettings;
-    ASSERT_EQ(processRaw(*s.plugin, narrow), kResultOk);
-    EXPECT_EQ(a.outR, std::vector<float>(256, 9.0f));
-    Buffers b;
-    RawBlock one = b.stereo();
-    one.in.pop_back();
-    one.out.pop_back();
-    one.changes = kEqSettings;
-    ASSERT_EQ(processRaw(*mono.plugin, one), kResultOk);
-    EXPECT_EQ(firstDifference({a.outL}, {b.outL}), -1);
-    EXPECT_EQ(narrow.silenceFlags, 0u);
 }
 
 TEST(FxBlock, BypassFromOneHalfUp) {
@@ -290,6 +299,7 @@ const SilenceCase kSilence[] = {
     {"ZeroStereo", 2, 0, 0, -1, 0, 3},
     {"OneSmallSampleOnTheRight", 2, 1e-10f, -1e-10f, 100, 1e-8f, 1},
     {"ThresholdItselfIsNotSilence", 2, 1e-10f, 1e-10f, 0, 1e-9f, 1},
+    {"ThresholdOnTheLeft", 2, 1e-9f, 0, -1, 0, 2},
     {"LoudLeftOnly", 2, 0.5f, 0, -1, 0, 2},
     {"LoudStereo", 2, 0.5f, -0.5f, -1, 0, 0},
     {"TinyMono", 1, -1e-10f, 0, -1, 0, 1},

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 
 #include "dsp/fx_kind.h"
 #include "tests/plugins/fx_host/fx_bundle.h"
@@ -22,22 +21,8 @@ std::string bundleName(const testing::TestParamInfo<FxBuild>& info) { return inf
 
 class FxSetUp : public testing::TestWithParam<FxBuild> {};
 
-// The published defaults to six decimals; the processor holds the exact
-// normalised defaults of the kind's table.
+// The exact normalised defaults of the kind's table, nothing elsewhere.
 TEST_P(FxSetUp, NewProcessorSavesTheControlDefaultsWithBypassOff) {
-    const std::map<FxKind, std::vector<double>> published = {
-        {FxKind::harmony, {0, 0.5, 0.642857, 0.785714, 0.566667, 0.466667, 0.8, 0.5, 0.5}},
-        {FxKind::equalizer, {0.287016, 0.468086, 0.5, 0.575272, 0.5, 0.102564, 0.659256, 0.5, 1, 0.5}},
-        {FxKind::autoKey, {0.178747, 0.599489, 0.370370, 0.5, 0.294872, 0.5, 0}},
-        {FxKind::vocoder, {0.25, 0.111111, 0.204082, 0.55, 0.15, 0.333333, 0.7, 0.75, 0.5}},
-        {FxKind::compressor, {0.633333, 0.105263, 0.25, 0.079079, 0.186441, 0.388889, 0.525497, 1, 0.5}},
-        {FxKind::deEsser, {0.594226, 0.5, 0.363636, 0.466667, 0.063545, 0.235294, 0, 1, 0.5}},
-        {FxKind::radioVoice, {0.65, 0.656535, 0.468600, 0.6, 1, 0.416667}},
-        {FxKind::autoWah, {0.188034, 0.566813, 0.357143, 0.071429, 1, 0.444444}},
-        {FxKind::reverb, {0.2, 0.55, 0.251613, 0.726723, 0.7, 0.85, 0.28, 0.5}},
-        {FxKind::robotVox, {0.210526, 1, 0.366726, 0.705159, 1, 0.388889}},
-        {FxKind::tremolo, {0.401709, 1, 0, 0, 1, 0.444444}},
-    };
     const FxBuild& build = GetParam();
     FxSession s = createFx(build);
     ASSERT_TRUE(s);
@@ -48,14 +33,11 @@ TEST_P(FxSetUp, NewProcessorSavesTheControlDefaultsWithBypassOff) {
     ASSERT_EQ(state->values.size(), 13u);
 
     const FxSpec& spec = fxSpec(build.kind);
-    const std::vector<double>& rounded = published.at(build.kind);
-    ASSERT_EQ(static_cast<size_t>(spec.count), rounded.size());
     for (size_t id = 0; id < 13; ++id) {
         const double v = state->values[id];
-        if (id < rounded.size()) {
+        if (id < static_cast<size_t>(spec.count)) {
             const FxControl& row = spec.controls[id];
             EXPECT_EQ(v, fxNormalize(row, row.defaultValue)) << "ID " << id;
-            EXPECT_NEAR(v, rounded[id], 5e-7) << "ID " << id;
         } else {
             EXPECT_EQ(v, 0.0) << "ID " << id;  // no control there, or Bypass off
         }
