@@ -192,6 +192,10 @@ TEST_P(FxActivation, ResetsTheEffectOnlyWhereItShould) {
             // Straight to the processor, so the host keeps sending 32-bit blocks.
             ProcessSetup wide{kRealtime, kSample64, kBlock, between.restartRate};
             EXPECT_EQ(s->processor()->setupProcessing(wide), between.answer);
+            // The refused set-up's rate is stored all the same.
+            if (build.kind == FxKind::reverb) {
+                EXPECT_EQ(s->tail(), between.call == Between::refused64Bit ? 393599u : 787199u);
+            }
             break;
         }
     }
