@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tests/plugins/fx_host/fx_bundle.h"
 #include "tests/plugins/fx_host/voice_sample.h"
@@ -64,6 +65,26 @@ INSTANTIATE_TEST_SUITE_P(EveryBuild, FxVoice,
                              return std::string(std::get<0>(info.param).bundle) + "_" +
                                     std::to_string(static_cast<int>(std::get<1>(info.param)));
                          });
+
+class FxVoiceGarbage : public testing::TestWithParam<FxBuild> {};
+
+// Non-finite and huge input samples enter as 0 or clipped; nothing that
+// leaves the plug-in is beyond -8..8 or not finite.
+TEST_P(FxVoiceGarbage, OutputStaysFiniteAndBounded) {
+    Channels voice = stereoVoice(48000.0);
+    const float garbage[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 1e30f, -100.0f};
+    for (size_t i = 0; i < voice[0].size(); i += 997) voice[i % 2][i] = garbage[(i / 997) % 5];
+    FxSession s = openFx(GetParam(), 48000.0, 2, 512);
+    ASSERT_TRUE(s);
+    const Channels out = render(*s.plugin, voice, 512);
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_TRUE(allFinite(out));
+    for (const auto& ch : out) EXPECT_LE(peak(ch), 8.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, FxVoiceGarbage, testing::ValuesIn(kFxBuilds),
+                         [](const auto& info) { return std::string(info.param.bundle); });
 
 // The latency the host hears about is the delay of the dry voice, which
 // bypass (the harmony at Mix 0) leaves alone.
