@@ -29,35 +29,33 @@ struct FxBuildRow {
     InterfaceId controller;
     int parameterCount;
     uint32 latency;
-    uint32 tailAt44100;
-    bool hasEventInput;
 };
 
 const FxBuildRow kRows[] = {
     {"ZantrelHarmony", "Zantrel Harmony", "Fx|Pitch Shift", makeInterfaceId(0xA979B20A, 0x5CCE4B4F, 0x8B80F827, 0x995FB36A),
-     makeInterfaceId(0x9F8DAB1E, 0x42AC4161, 0xB918DC65, 0xBA1B530D), 13, 1024, 1024, false},
+     makeInterfaceId(0x9F8DAB1E, 0x42AC4161, 0xB918DC65, 0xBA1B530D), 13, 1024},
     {"ZantrelVocalEQ", "Zantrel Vocal EQ", "Fx|EQ", makeInterfaceId(0x52371F35, 0x865C46F5, 0x90EB160F, 0x70C34976),
-     makeInterfaceId(0x15970E66, 0xDD734480, 0xB3317E81, 0x66C22BF2), 11, 0, 0, false},
+     makeInterfaceId(0x15970E66, 0xDD734480, 0xB3317E81, 0x66C22BF2), 11, 0},
     {"ZantrelAutoKey", "Zantrel AutoKey", "Fx|Analyzer", makeInterfaceId(0x331D1813, 0xD4E6424B, 0xA7FFBAC4, 0x7001178B),
-     makeInterfaceId(0x63D88265, 0x6D2943E0, 0x9BCDED24, 0xC79B8E06), 22, 0, 0, false},
+     makeInterfaceId(0x63D88265, 0x6D2943E0, 0x9BCDED24, 0xC79B8E06), 22, 0},
     {"ZantrelVocoder", "Zantrel Vocoder", "Fx|Modulation", makeInterfaceId(0x637C9365, 0xA4E0452D, 0x904ADFF2, 0x5EE0B5EA),
-     makeInterfaceId(0x5A7FABE2, 0xF279435C, 0x80888972, 0x0FB4D9B4), 22, 0, 0, true},
+     makeInterfaceId(0x5A7FABE2, 0xF279435C, 0x80888972, 0x0FB4D9B4), 22, 0},
     {"ZantrelVocalCompressor", "Zantrel Vocal Compressor", "Fx|Dynamics",
      makeInterfaceId(0x28003AF6, 0xEB6E4349, 0xBF8CCE98, 0x03E23EE9),
-     makeInterfaceId(0x58EF83E0, 0x9D224128, 0x997F0009, 0xEB4B1CA2), 11, 0, 0, false},
+     makeInterfaceId(0x58EF83E0, 0x9D224128, 0x997F0009, 0xEB4B1CA2), 11, 0},
     {"ZantrelDeEsser", "Zantrel De-Esser", "Fx|Dynamics", makeInterfaceId(0xAF99EC12, 0xEA79406D, 0xAD98052F, 0xDDE7713D),
-     makeInterfaceId(0x669D10E4, 0x8A0A4FC9, 0x919809BC, 0x9AD3C44F), 11, 0, 0, false},
+     makeInterfaceId(0x669D10E4, 0x8A0A4FC9, 0x919809BC, 0x9AD3C44F), 11, 0},
     {"ZantrelRadioVoice", "Zantrel Radio Voice", "Fx|Filter", makeInterfaceId(0x4B7B84BC, 0x971A4FC7, 0x84781BEE, 0xC2A05630),
-     makeInterfaceId(0x29CFF61F, 0x58CB4A23, 0x89333377, 0x78B2B142), 7, 0, 0, false},
+     makeInterfaceId(0x29CFF61F, 0x58CB4A23, 0x89333377, 0x78B2B142), 7, 0},
     {"ZantrelAutoWah", "Zantrel Auto Wah", "Fx|Filter", makeInterfaceId(0xE2C19B5F, 0x68BC4D94, 0x87BC9311, 0x3ED5B452),
-     makeInterfaceId(0x1E39EAAC, 0x429A4071, 0x97E2FA83, 0x7E42D64C), 7, 0, 0, false},
+     makeInterfaceId(0x1E39EAAC, 0x429A4071, 0x97E2FA83, 0x7E42D64C), 7, 0},
     {"ZantrelVocalReverb", "Zantrel Vocal Reverb", "Fx|Reverb", makeInterfaceId(0xFBA96843, 0xD20A46FD, 0xAB0AA1D1, 0xC18B3306),
-     makeInterfaceId(0xE178E3E9, 0x52884900, 0x8AD2E024, 0x6C9508FA), 9, 0, 361619, false},
+     makeInterfaceId(0xE178E3E9, 0x52884900, 0x8AD2E024, 0x6C9508FA), 9, 0},
     {"ZantrelRobotVox", "Zantrel Robot Vox", "Fx|Modulation", makeInterfaceId(0x29399DFF, 0xCDDD4E8E, 0xA40D649D, 0xED205901),
-     makeInterfaceId(0x0829D171, 0x15854B68, 0x95FE30C1, 0x83A32250), 7, 0, 0, false},
+     makeInterfaceId(0x0829D171, 0x15854B68, 0x95FE30C1, 0x83A32250), 7, 0},
     {"ZantrelPulseTremolo", "Zantrel Pulse Tremolo", "Fx|Modulation",
      makeInterfaceId(0x8DFEF524, 0x2493489E, 0x83CC5D36, 0xE899BEE0),
-     makeInterfaceId(0x1CF3150C, 0xD3EB495B, 0x9A14A019, 0x7A866A05), 7, 0, 0, false},
+     makeInterfaceId(0x1CF3150C, 0xD3EB495B, 0x9A14A019, 0x7A866A05), 7, 0},
 };
 
 void PrintTo(const FxBuildRow& row, std::ostream* os) { *os << row.bundle; }
@@ -167,7 +165,7 @@ TEST_P(FxBuildTest, LaterCallsShareTheFactoryUntilItsLastRelease) {
     EXPECT_EQ(std::memcmp(info.cid, GetParam().controller.bytes, 16), 0);
 }
 
-TEST_P(FxBuildTest, ProcessorSetUp) {
+TEST_P(FxBuildTest, ProcessorNamesItsController) {
     const FxBuildRow& row = GetParam();
     IComponent* component = create<IComponent>(factory, row.processor);
     ASSERT_NE(component, nullptr);
@@ -180,49 +178,8 @@ TEST_P(FxBuildTest, ProcessorSetUp) {
     ASSERT_EQ(component->getControllerClassId(controllerId), kResultOk);
     EXPECT_EQ(std::memcmp(controllerId, row.controller.bytes, 16), 0);
 
+    // Buses, sample sizes, latency and tail: tests/plugins/fx_host, through the host.
     ASSERT_EQ(component->initialize(nullptr), kResultOk);
-    EXPECT_EQ(component->getBusCount(kAudio, kInput), 1);
-    EXPECT_EQ(component->getBusCount(kAudio, kOutput), 1);
-    BusInfo bus{};
-    ASSERT_EQ(component->getBusInfo(kAudio, kInput, 0, bus), kResultOk);
-    EXPECT_EQ(narrow(bus.name), "Vocal input");
-    EXPECT_EQ(bus.channelCount, 2);
-    ASSERT_EQ(component->getBusInfo(kAudio, kOutput, 0, bus), kResultOk);
-    EXPECT_EQ(narrow(bus.name), "Processed vocal");
-    ASSERT_EQ(component->getBusCount(kEvent, kInput), row.hasEventInput ? 1 : 0);
-    if (row.hasEventInput) {
-        ASSERT_EQ(component->getBusInfo(kEvent, kInput, 0, bus), kResultOk);
-        EXPECT_EQ(narrow(bus.name), "Carrier MIDI");
-        EXPECT_EQ(bus.channelCount, 1);
-    }
-
-    SpeakerArrangement mono = SpeakerArr::kMono;
-    SpeakerArrangement stereo = SpeakerArr::kStereo;
-    SpeakerArrangement surround = 0x3F;  // 5.1
-    SpeakerArrangement pair[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
-    EXPECT_EQ(processor->setBusArrangements(&mono, 1, &stereo, 1), kResultFalse);
-    EXPECT_EQ(processor->setBusArrangements(&surround, 1, &surround, 1), kResultFalse);
-    EXPECT_EQ(processor->setBusArrangements(pair, 2, &stereo, 1), kResultFalse);
-    SpeakerArrangement arr = 0;
-    processor->getBusArrangement(kInput, 0, arr);
-    EXPECT_EQ(arr, SpeakerArr::kStereo);  // refusals change nothing
-    EXPECT_EQ(processor->setBusArrangements(&mono, 1, &mono, 1), kResultTrue);
-    processor->getBusArrangement(kOutput, 0, arr);
-    EXPECT_EQ(arr, SpeakerArr::kMono);
-    EXPECT_EQ(processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultTrue);
-
-    EXPECT_EQ(processor->canProcessSampleSize(kSample32), kResultTrue);
-    EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultFalse);
-    EXPECT_EQ(processor->getLatencySamples(), row.latency);
-    EXPECT_EQ(processor->getTailSamples(), row.tailAt44100);
-
-    ProcessSetup wide{kRealtime, kSample64, 512, 8000.0};
-    EXPECT_EQ(processor->setupProcessing(wide), kResultFalse);
-    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
-    EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
-    EXPECT_EQ(processor->setProcessing(1), kNotImplemented);
-    EXPECT_EQ(processor->setProcessing(0), kNotImplemented);
-
     component->terminate();
     processor->release();
     EXPECT_EQ(component->release(), 0u);
@@ -326,7 +283,7 @@ TEST_P(FxBuildTest, BypassedProcessPassesTheInputThroughAndChecksBlocks) {
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxBuildTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.bundle); });
 
-// Per-build details of the parameter lists and the reverb's tail.
+// Per-build details of the parameter lists.
 class FxBuildDetails : public ::testing::Test {
 protected:
     struct Session {
@@ -393,24 +350,6 @@ TEST_F(FxBuildDetails, MeterTitlesOfAutoKeyAndVocoder) {
     EXPECT_EQ(vocoder.title(24), "Carrier band 12");
     Session equalizer(kRows[1]);
     EXPECT_EQ(equalizer.ids(), (std::vector<ParamID>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
-}
-
-TEST_F(FxBuildDetails, ReverbTailFollowsTheStoredRateTruncated) {
-    OpenBundle bundle(kRows[8].bundle);
-    IPluginFactory* factory = bundle.getFactory();
-    auto* processor = create<IAudioProcessor>(factory, kRows[8].processor);
-    ASSERT_NE(processor, nullptr);
-    const struct {
-        double rate;
-        uint32 tail;
-    } cases[] = {{48000, 393599}, {96000, 787199}, {8000, 65600}, {44100, 361619}};
-    for (const auto& c : cases) {
-        ProcessSetup setup{kRealtime, kSample32, 256, c.rate};
-        processor->setupProcessing(setup);
-        EXPECT_EQ(processor->getTailSamples(), c.tail) << c.rate;
-    }
-    processor->release();
-    factory->release();
 }
 
 }  // namespace

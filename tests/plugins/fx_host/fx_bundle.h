@@ -1,0 +1,85 @@
+#pragma once
+// The eleven effect bundles as a host meets them, and the ways of driving one
+// that their tests share.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dsp/fx_kind.h"
+#include "host/module.h"
+#include "host/plugin_instance.h"
+
+namespace zantrel::test {
+
+using Channels = std::vector<std::vector<float>>;
+
+struct FxBuild {
+    const char* bundle;
+    FxKind kind;
+    const char* name;
+    const char* subCategories;
+    uint32_t processorWords[4];
+    uint32_t controllerWords[4];
+};
+
+extern const std::array<FxBuild, 11> kFxBuilds;
+const FxBuild& fxBuild(FxKind kind);
+void PrintTo(const FxBuild& build, std::ostream* os);
+std::string fxBundlePath(const FxBuild& build);
+// The 16 class-ID bytes: the words in order, each most significant byte first.
+std::array<uint8_t, 16> classIdBytes(const uint32_t (&words)[4]);
+
+// A loaded bundle with one processor/controller pair; the pair goes first.
+struct FxSession {
+    std::unique_ptr<host::Module> module;
+    std::unique_ptr<host::PluginInstance> plugin;
+
+    host::PluginInstance* operator->() const { return plugin.get(); }
+    explicit operator bool() const { return plugin != nullptr; }
+};
+
+// Created and connected, nothing set up.
+FxSession createFx(const FxBuild& build);
+// Created, main buses at `channels`, set up for 32-bit samples and started.
+FxSession openFx(const FxBuild& build, double sampleRate, int32_t channels, int32_t maxBlock);
+
+struct FxState {
+    size_t bytes = 0;
+    uint32_t version = 0;
+    std::vector<double> values;
+};
+// The processor's saved state as the host receives it.
+std::optional<FxState> savedState(host::PluginInstance& plugin);
+// Saved state values, or 13 NaNs when the state cannot be read.
+std::vector<double> stateValues(host::PluginInstance& plugin);
+
+// One block put together by hand for what PluginInstance keeps regular:
+// missing channel pointers or arrays, unequal channel counts, 64-bit blocks.
+struct RawBlock {
+    std::vector<float*> in;  // one pointer per channel, null allowed
+    std::vector<float*> out;
+    bool inArray = true;  // false: the bus has no channel-buffer array
+    bool outArray = true;
+    int32_t numSamples = 0;
+    int32_t sampleSize = 0;  // kSample32
+    std::vector<host::ParamPoint> changes;
+    std::vector<host::NoteOn> notes;
+    uint64_t silenceFlags = 0xDEAD;  // what the processor left on the output bus
+    std::vector<host::ParamPoint> outputChanges;
+};
+RawBlock rawBlock(std::vector<float*> in, std::vector<float*> out, int32_t numSamples);
+Steinberg::tresult processRaw(host::PluginInstance& plugin, RawBlock& block);
+
+// Whole buffers through the plug-in in blocks of `blockSize`; empty on failure.
+Channels render(host::PluginInstance& plugin, const Channels& in, int32_t blockSize,
+                const std::vector<host::ParamPoint>& changes = {});
+// Index of the first sample that differs bit for bit (or in length), -1 if none.
+long firstDifference(const Channels& a, const Channels& b);
+bool allFinite(const Channels& x);
+
+}  // namespace zantrel::test

@@ -1,0 +1,87 @@
+#include "tests/plugins/fx_host/voice_sample.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "host/audio_file.h"
+
+namespace zantrel::test {
+namespace {
+
+constexpr double kSeconds = 1.0;
+
+std::vector<float> spoken(double sampleRate) {
+    const char* base = std::getenv("TMPDIR");
+    std::string dir = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/zantrel-voice-XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) return {};
+    const std::string raw = dir + "/raw.wav";
+    const std::string voice = dir + "/voice.wav";
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.0f", sampleRate);
+    const std::string command = "espeak-ng -v en-us -s 170 -w '" + raw +
+                                "' 'Sing me the song of the sea.' >/dev/null 2>&1 && sox '" + raw + "' -r " + rate +
+                                " -c 1 -b 32 -e floating-point '" + voice + "' trim 0 " + std::to_string(kSeconds) +
+                                " norm -3 >/dev/null 2>&1";
+    std::vector<float> samples;
+    if (std::system(command.c_str()) == 0) {
+        std::string error;
+        auto audio = host::readAudioFile(voice, error);
+        if (audio && audio->sampleRate == sampleRate && !audio->channels.empty()) samples = audio->channels[0];
+    }
+    std::remove(raw.c_str());
+    std::remove(voice.c_str());
+    rmdir(dir.c_str());
+    return samples;
+}
+
+// A sung vowel stand-in: a 130 Hz pulse-like harmonic series with a slow
+// vibrato under two formant peaks, in two syllables.
+std::vector<float> synthesised(double sampleRate) {
+    const int frames = static_cast<int>(sampleRate * kSeconds);
+    std::vector<float> x(static_cast<size_t>(frames));
+    double phase = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const double t = i / sampleRate;
+        phase += 6.283185307179586 * 130.0 * (1.0 + 0.01 * std::sin(6.283185307179586 * 5.5 * t)) / sampleRate;
+        double s = 0.0;
+        for (int h = 1; h * 130.0 < 5000.0; ++h) {
+            const double f = h * 130.0;
+            const double formants = 1.0 / (1.0 + std::pow((f - 700.0) / 150.0, 2)) +
+                                    0.5 / (1.0 + std::pow((f - 1200.0) / 200.0, 2));
+            s += formants * std::sin(h * phase) / h;
+        }
+        const double syllable = std::pow(std::sin(3.141592653589793 * std::fmod(t * 2.0, 1.0)), 2);
+        x[static_cast<size_t>(i)] = static_cast<float>(0.5 * syllable * s);
+    }
+    return x;
+}
+
+}  // namespace
+
+const std::vector<float>& voiceSample(double sampleRate) {
+    static std::map<double, std::vector<float>> made;
+    auto [it, fresh] = made.try_emplace(sampleRate);
+    if (fresh) {
+        it->second = spoken(sampleRate);
+        if (it->second.empty()) {
+            std::fprintf(stderr, "voice sample: espeak-ng/sox unavailable, using a synthesised voice\n");
+            it->second = synthesised(sampleRate);
+        }
+    }
+    return it->second;
+}
+
+std::vector<std::vector<float>> stereoVoice(double sampleRate) {
+    constexpr size_t kOffset = 23;
+    const std::vector<float>& voice = voiceSample(sampleRate);
+    std::vector<float> right(voice.size(), 0.0f);
+    for (size_t i = kOffset; i < voice.size(); ++i) right[i] = voice[i - kOffset] * 0.70710678f;
+    return {voice, right};
+}
+
+}  // namespace zantrel::test

@@ -1,0 +1,15 @@
+#pragma once
+// A short spoken phrase for running the bundles on real voice.
+
+#include <vector>
+
+namespace zantrel::test {
+
+// About one second of speech at `sampleRate`, peak near -3 dBFS: espeak-ng
+// speech resampled by sox, made once per rate and process in a scratch
+// folder; a synthesised voiced signal when those tools are not at hand.
+const std::vector<float>& voiceSample(double sampleRate);
+// Left the voice, right the voice 23 frames later and 3 dB softer.
+std::vector<std::vector<float>> stereoVoice(double sampleRate);
+
+}  // namespace zantrel::test
