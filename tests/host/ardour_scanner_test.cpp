@@ -235,7 +235,8 @@ TEST(ArdourScanner, AcceptsEveryBuiltBundle) {
         }
     }
     std::sort(bundles.begin(), bundles.end());
-    if (bundles.empty()) GTEST_SKIP() << "no bundles in " << ZANTREL_VST3_DIR;
+    // The test builds after every bundle, so an empty folder means a broken build.
+    ASSERT_EQ(bundles.size(), 11u) << "bundles in " << ZANTREL_VST3_DIR;
     expectScannerAccepts(bundles, "Orvelle Media", "ours");
 }
 
