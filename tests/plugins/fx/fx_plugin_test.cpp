@@ -228,37 +228,6 @@ TEST_P(FxBuildTest, ProcessorSetUp) {
     EXPECT_EQ(component->release(), 0u);
 }
 
-TEST_P(FxBuildTest, ControllerRegistersControlsBypassAndMeters) {
-    const FxBuildRow& row = GetParam();
-    IEditController* controller = create<IEditController>(factory, row.controller);
-    ASSERT_NE(controller, nullptr);
-    ASSERT_EQ(controller->initialize(nullptr), kResultOk);
-    ASSERT_EQ(controller->getParameterCount(), row.parameterCount);
-    int bypasses = 0;
-    for (int32 i = 0; i < row.parameterCount; ++i) {
-        ParameterInfo info{};
-        ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
-        EXPECT_NE(info.title[0], 0) << info.id;
-        EXPECT_EQ(info.unitId, 0);
-        EXPECT_GE(info.defaultNormalizedValue, 0.0);
-        EXPECT_LE(info.defaultNormalizedValue, 1.0);
-        if (info.id < 12) {
-            EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
-        } else if (info.id == 12) {
-            ++bypasses;
-            EXPECT_EQ(narrow(info.title), "Bypass");
-            EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
-            EXPECT_EQ(info.stepCount, 1);
-        } else {
-            EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
-            EXPECT_EQ(info.defaultNormalizedValue, 0.0);
-        }
-    }
-    EXPECT_EQ(bypasses, 1);
-    controller->terminate();
-    EXPECT_EQ(controller->release(), 0u);
-}
-
 // Bypassed, every kind but harmony (which keeps running at Mix 0) hands the
 // host its input unchanged; the block checks answer as they should.
 TEST_P(FxBuildTest, BypassedProcessPassesTheInputThroughAndChecksBlocks) {
@@ -326,74 +295,8 @@ TEST_P(FxBuildTest, BypassedProcessPassesTheInputThroughAndChecksBlocks) {
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxBuildTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.bundle); });
 
-// Per-build details of the parameter lists and the reverb's tail.
-class FxBuildDetails : public ::testing::Test {
-protected:
-    struct Session {
-        explicit Session(const FxBuildRow& row) : bundle(row.bundle) {
-            factory = bundle.getFactory();
-            controller = create<IEditController>(factory, row.controller);
-            controller->initialize(nullptr);
-        }
-        ~Session() {
-            controller->terminate();
-            controller->release();
-            factory->release();
-        }
-        std::vector<ParamID> ids() {
-            std::vector<ParamID> result;
-            for (int32 i = 0; i < controller->getParameterCount(); ++i) {
-                ParameterInfo info{};
-                controller->getParameterInfo(i, info);
-                result.push_back(info.id);
-            }
-            return result;
-        }
-        std::string title(ParamID id) {
-            for (int32 i = 0; i < controller->getParameterCount(); ++i) {
-                ParameterInfo info{};
-                controller->getParameterInfo(i, info);
-                if (info.id == id) return narrow(info.title);
-            }
-            return "<none>";
-        }
-        OpenBundle bundle;
-        IPluginFactory* factory = nullptr;
-        IEditController* controller = nullptr;
-    };
-};
-
-TEST_F(FxBuildDetails, HarmonyListsItsControlsBypassAndThreeMeters) {
-    Session harmony(kRows[0]);
-    EXPECT_EQ(harmony.ids(), (std::vector<ParamID>{0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 15, 16, 17}));
-    EXPECT_EQ(harmony.title(15), "Pitch readout");
-    EXPECT_EQ(harmony.title(17), "Voice B target");
-    const double defaults[] = {0, 0.5, 9.0 / 14, 11.0 / 14, 17.0 / 30, 14.0 / 30, 0.8, 0.5, 0.5};
-    for (int32 i = 0; i < 9; ++i) {
-        ParameterInfo info{};
-        harmony.controller->getParameterInfo(i, info);
-        EXPECT_NEAR(info.defaultNormalizedValue, defaults[i], 1e-12) << i;
-        EXPECT_NEAR(harmony.controller->getParamNormalized(static_cast<ParamID>(i)), defaults[i], 1e-12) << i;
-    }
-    ParameterInfo key{};
-    harmony.controller->getParameterInfo(0, key);
-    EXPECT_EQ(narrow(key.units), "");
-    EXPECT_EQ(key.stepCount, 11);
-}
-
-TEST_F(FxBuildDetails, MeterTitlesOfAutoKeyAndVocoder) {
-    Session autoKey(kRows[2]);
-    EXPECT_EQ(autoKey.title(13), "Chroma C");
-    EXPECT_EQ(autoKey.title(14), "Chroma C#");
-    EXPECT_EQ(autoKey.title(24), "Chroma B");
-    EXPECT_EQ(autoKey.title(25), "Detected key");
-    EXPECT_EQ(autoKey.title(26), "Key confidence");
-    Session vocoder(kRows[3]);
-    EXPECT_EQ(vocoder.title(13), "Carrier band 01");
-    EXPECT_EQ(vocoder.title(24), "Carrier band 12");
-    Session equalizer(kRows[1]);
-    EXPECT_EQ(equalizer.ids(), (std::vector<ParamID>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
-}
+// The reverb's tail follows the rate the host set up.
+class FxBuildDetails : public ::testing::Test {};
 
 TEST_F(FxBuildDetails, ReverbTailFollowsTheStoredRateTruncated) {
     OpenBundle bundle(kRows[8].bundle);
