@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "tests/plugins/fx/fx_host_session.h"
+#include "tests/support/signals.h"
 
 namespace zantrel::test {
 namespace {
@@ -128,6 +130,74 @@ TEST(FxState, OutOfRangeValuesAreClampedAndExtraBytesIgnored) {
     EXPECT_EQ(fx.controllerValue(0), 1.0);
     EXPECT_EQ(fx.controllerValue(1), 0.0);
     EXPECT_EQ(fx.controllerValue(3), 0.25);
+}
+
+// A stream that takes only its first `capacity` bytes, like a full disk.
+class FullStream : public host::MemoryStream {
+public:
+    explicit FullStream(size_t capacity) : capacity_(capacity) {}
+    Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* written) override {
+        if (bytes().size() + static_cast<size_t>(numBytes) > capacity_) {
+            if (written != nullptr) *written = 0;
+            return kResultFalse;
+        }
+        return host::MemoryStream::write(buffer, numBytes, written);
+    }
+
+private:
+    size_t capacity_;
+};
+
+TEST(FxState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) {
+    FxSession fx = openFx("ZantrelHarmony");
+    ASSERT_TRUE(fx);
+    EXPECT_EQ(fx->component()->getState(nullptr), kResultFalse);
+    const Bytes whole = *fx->saveState();
+    for (size_t capacity : {0u, 3u, 20u, 107u}) {
+        auto stream = host::make<FullStream>(capacity);
+        EXPECT_EQ(fx->component()->getState(stream.get()), kResultFalse) << capacity;
+        const size_t kept = capacity < 4 ? 0 : 4 + (capacity - 4) / 8 * 8;
+        EXPECT_EQ(hex(stream->bytes()), hex(Bytes(whole.begin(), whole.begin() + static_cast<long>(kept)))) << capacity;
+    }
+}
+
+// Restoring a state does not reset the effect: a reverb tail and a pitch
+// tracker carry on, and the new value reaches the engine in the next block
+// exactly as the same value sent as automation would.
+TEST(FxState, RestoringDoesNotResetTheRunningEffect) {
+    constexpr int kFrames = 4096;
+    constexpr Steinberg::int32 kBlock = 256;
+    const std::vector<float> voice = sine(220.0, 48000.0, kFrames, 0.4);
+    for (const char* bundle : {"ZantrelVocalReverb", "ZantrelHarmony"}) {
+        FxSession plain = openFx(bundle, kBlock);
+        FxSession restored = openFx(bundle, kBlock);
+        ASSERT_TRUE(plain && restored);
+        ASSERT_TRUE(plain->start() && restored->start());
+        Bytes state = *restored->saveState();
+        const double zero = 0.0;  // reverb Room size, harmony Scale
+        std::memcpy(state.data() + 4 + 8 * 1, &zero, 8);
+        float maxDifference = 0.0f;
+        bool tailHeard = false;
+        for (int pos = 0; pos < kFrames; pos += kBlock) {
+            std::vector<host::ParamPoint> changes;
+            if (pos == kFrames / 2) {
+                ASSERT_TRUE(restored->restoreState(state));
+                changes.push_back({1, 0, 0.0});
+            }
+            std::vector<float> a(kBlock), b(kBlock), c(kBlock), d(kBlock);
+            const float* in[2] = {voice.data() + pos, voice.data() + pos};
+            float* outPlain[2] = {a.data(), b.data()};
+            float* outRestored[2] = {c.data(), d.data()};
+            ASSERT_EQ(plain->processBlock(in, outPlain, kBlock, changes), kResultOk);
+            ASSERT_EQ(restored->processBlock(in, outRestored, kBlock), kResultOk);
+            for (int i = 0; i < kBlock; ++i) {
+                maxDifference = std::max({maxDifference, std::fabs(a[i] - c[i]), std::fabs(b[i] - d[i])});
+                tailHeard = tailHeard || (pos >= kFrames / 2 && a[i] != 0.0f);
+            }
+        }
+        EXPECT_TRUE(tailHeard) << bundle;
+        EXPECT_EQ(maxDifference, 0.0f) << bundle;
+    }
 }
 
 struct Refusal {
