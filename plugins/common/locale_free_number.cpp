@@ -1,5 +1,6 @@
 #include "plugins/common/locale_free_number.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -30,7 +31,11 @@ bool parseWholeNumber(const char* text, double& value) {
 
     double magnitude = 0.0;
     std::from_chars_result result{};
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    // strtod reads "0x-1" or "0xinf" as the number 0 followed by text;
+    // from_chars would take a sign or a word after the prefix.
+    if (hex && !std::isxdigit(static_cast<unsigned char>(p[2])) && p[2] != '.') return false;
+    if (hex) {
         result = std::from_chars(p + 2, end, magnitude, std::chars_format::hex);
         if (result.ec == std::errc::invalid_argument) {
             // strtod reads "0x" without digits as the number 0 followed by "x".
@@ -44,7 +49,6 @@ bool parseWholeNumber(const char* text, double& value) {
         // an overflow (infinity, as strtod gives) from an underflow (zero or a
         // subnormal, which strtod accepts).
         long double wide = 0.0L;
-        const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
         result = hex ? std::from_chars(p + 2, end, wide, std::chars_format::hex) : std::from_chars(p, end, wide);
         magnitude = result.ec == std::errc{} ? static_cast<double>(wide) : HUGE_VAL;
         if (result.ec == std::errc::result_out_of_range) result.ec = std::errc{};

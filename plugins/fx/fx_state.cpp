@@ -16,7 +16,8 @@ bool readState(IBStream* stream, FxParams& values) {
     for (double& slot : values) {
         double value = 0.0;
         if (!reader.readDouble(value) || !std::isfinite(value)) return false;
-        slot = std::fmin(std::fmax(value, 0.0), 1.0);
+        // Only values outside 0..1 change, so a stored -0.0 comes back bit for bit.
+        slot = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     }
     return true;
 }

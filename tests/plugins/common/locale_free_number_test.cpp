@@ -42,7 +42,8 @@ TEST(LocaleFreeNumber, ParsesWholeTextsLikeStrtod) {
         {".5", true, 0.5},     {"5.", true, 5.0},      {"0x10", true, 16.0},  {"0x1p-2", true, 0.25},
         {"-0x8", true, -8.0},  {"1e-400", true, 0.0},  {"0.25 ", false, 0.0}, {"", false, 0.0},
         {"   ", false, 0.0},   {"+-1", false, 0.0},    {"0x", false, 0.0},    {"1,5", false, 0.0},
-        {"abc", false, 0.0},   {"2dB", false, 0.0},
+        {"abc", false, 0.0},   {"2dB", false, 0.0},    {"0x-1", false, 0.0},  {"-0x-1", false, 0.0},
+        {"0x+1", false, 0.0},  {"0xinf", false, 0.0}, {"0x.8", true, 0.5},
     };
     for (const Case& c : cases) {
         double v = -99.0;

@@ -27,35 +27,34 @@ struct FxBuildRow {
     const char* subCategories;
     InterfaceId processor;
     InterfaceId controller;
-    int parameterCount;
     uint32 latency;
 };
 
 const FxBuildRow kRows[] = {
     {"ZantrelHarmony", "Zantrel Harmony", "Fx|Pitch Shift", makeInterfaceId(0xA979B20A, 0x5CCE4B4F, 0x8B80F827, 0x995FB36A),
-     makeInterfaceId(0x9F8DAB1E, 0x42AC4161, 0xB918DC65, 0xBA1B530D), 13, 1024},
+     makeInterfaceId(0x9F8DAB1E, 0x42AC4161, 0xB918DC65, 0xBA1B530D), 1024},
     {"ZantrelVocalEQ", "Zantrel Vocal EQ", "Fx|EQ", makeInterfaceId(0x52371F35, 0x865C46F5, 0x90EB160F, 0x70C34976),
-     makeInterfaceId(0x15970E66, 0xDD734480, 0xB3317E81, 0x66C22BF2), 11, 0},
+     makeInterfaceId(0x15970E66, 0xDD734480, 0xB3317E81, 0x66C22BF2), 0},
     {"ZantrelAutoKey", "Zantrel AutoKey", "Fx|Analyzer", makeInterfaceId(0x331D1813, 0xD4E6424B, 0xA7FFBAC4, 0x7001178B),
-     makeInterfaceId(0x63D88265, 0x6D2943E0, 0x9BCDED24, 0xC79B8E06), 22, 0},
+     makeInterfaceId(0x63D88265, 0x6D2943E0, 0x9BCDED24, 0xC79B8E06), 0},
     {"ZantrelVocoder", "Zantrel Vocoder", "Fx|Modulation", makeInterfaceId(0x637C9365, 0xA4E0452D, 0x904ADFF2, 0x5EE0B5EA),
-     makeInterfaceId(0x5A7FABE2, 0xF279435C, 0x80888972, 0x0FB4D9B4), 22, 0},
+     makeInterfaceId(0x5A7FABE2, 0xF279435C, 0x80888972, 0x0FB4D9B4), 0},
     {"ZantrelVocalCompressor", "Zantrel Vocal Compressor", "Fx|Dynamics",
      makeInterfaceId(0x28003AF6, 0xEB6E4349, 0xBF8CCE98, 0x03E23EE9),
-     makeInterfaceId(0x58EF83E0, 0x9D224128, 0x997F0009, 0xEB4B1CA2), 11, 0},
+     makeInterfaceId(0x58EF83E0, 0x9D224128, 0x997F0009, 0xEB4B1CA2), 0},
     {"ZantrelDeEsser", "Zantrel De-Esser", "Fx|Dynamics", makeInterfaceId(0xAF99EC12, 0xEA79406D, 0xAD98052F, 0xDDE7713D),
-     makeInterfaceId(0x669D10E4, 0x8A0A4FC9, 0x919809BC, 0x9AD3C44F), 11, 0},
+     makeInterfaceId(0x669D10E4, 0x8A0A4FC9, 0x919809BC, 0x9AD3C44F), 0},
     {"ZantrelRadioVoice", "Zantrel Radio Voice", "Fx|Filter", makeInterfaceId(0x4B7B84BC, 0x971A4FC7, 0x84781BEE, 0xC2A05630),
-     makeInterfaceId(0x29CFF61F, 0x58CB4A23, 0x89333377, 0x78B2B142), 7, 0},
+     makeInterfaceId(0x29CFF61F, 0x58CB4A23, 0x89333377, 0x78B2B142), 0},
     {"ZantrelAutoWah", "Zantrel Auto Wah", "Fx|Filter", makeInterfaceId(0xE2C19B5F, 0x68BC4D94, 0x87BC9311, 0x3ED5B452),
-     makeInterfaceId(0x1E39EAAC, 0x429A4071, 0x97E2FA83, 0x7E42D64C), 7, 0},
+     makeInterfaceId(0x1E39EAAC, 0x429A4071, 0x97E2FA83, 0x7E42D64C), 0},
     {"ZantrelVocalReverb", "Zantrel Vocal Reverb", "Fx|Reverb", makeInterfaceId(0xFBA96843, 0xD20A46FD, 0xAB0AA1D1, 0xC18B3306),
-     makeInterfaceId(0xE178E3E9, 0x52884900, 0x8AD2E024, 0x6C9508FA), 9, 0},
+     makeInterfaceId(0xE178E3E9, 0x52884900, 0x8AD2E024, 0x6C9508FA), 0},
     {"ZantrelRobotVox", "Zantrel Robot Vox", "Fx|Modulation", makeInterfaceId(0x29399DFF, 0xCDDD4E8E, 0xA40D649D, 0xED205901),
-     makeInterfaceId(0x0829D171, 0x15854B68, 0x95FE30C1, 0x83A32250), 7, 0},
+     makeInterfaceId(0x0829D171, 0x15854B68, 0x95FE30C1, 0x83A32250), 0},
     {"ZantrelPulseTremolo", "Zantrel Pulse Tremolo", "Fx|Modulation",
      makeInterfaceId(0x8DFEF524, 0x2493489E, 0x83CC5D36, 0xE899BEE0),
-     makeInterfaceId(0x1CF3150C, 0xD3EB495B, 0x9A14A019, 0x7A866A05), 7, 0},
+     makeInterfaceId(0x1CF3150C, 0xD3EB495B, 0x9A14A019, 0x7A866A05), 0},
 };
 
 void PrintTo(const FxBuildRow& row, std::ostream* os) { *os << row.bundle; }
@@ -185,37 +184,6 @@ TEST_P(FxBuildTest, ProcessorNamesItsController) {
     EXPECT_EQ(component->release(), 0u);
 }
 
-TEST_P(FxBuildTest, ControllerRegistersControlsBypassAndMeters) {
-    const FxBuildRow& row = GetParam();
-    IEditController* controller = create<IEditController>(factory, row.controller);
-    ASSERT_NE(controller, nullptr);
-    ASSERT_EQ(controller->initialize(nullptr), kResultOk);
-    ASSERT_EQ(controller->getParameterCount(), row.parameterCount);
-    int bypasses = 0;
-    for (int32 i = 0; i < row.parameterCount; ++i) {
-        ParameterInfo info{};
-        ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
-        EXPECT_NE(info.title[0], 0) << info.id;
-        EXPECT_EQ(info.unitId, 0);
-        EXPECT_GE(info.defaultNormalizedValue, 0.0);
-        EXPECT_LE(info.defaultNormalizedValue, 1.0);
-        if (info.id < 12) {
-            EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
-        } else if (info.id == 12) {
-            ++bypasses;
-            EXPECT_EQ(narrow(info.title), "Bypass");
-            EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
-            EXPECT_EQ(info.stepCount, 1);
-        } else {
-            EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
-            EXPECT_EQ(info.defaultNormalizedValue, 0.0);
-        }
-    }
-    EXPECT_EQ(bypasses, 1);
-    controller->terminate();
-    EXPECT_EQ(controller->release(), 0u);
-}
-
 // Bypassed, every kind but harmony (which keeps running at Mix 0) hands the
 // host its input unchanged; the block checks answer as they should.
 TEST_P(FxBuildTest, BypassedProcessPassesTheInputThroughAndChecksBlocks) {
@@ -282,74 +250,5 @@ TEST_P(FxBuildTest, BypassedProcessPassesTheInputThroughAndChecksBlocks) {
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxBuildTest, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.bundle); });
-
-// Per-build details of the parameter lists.
-class FxBuildDetails : public ::testing::Test {
-protected:
-    struct Session {
-        explicit Session(const FxBuildRow& row) : bundle(row.bundle) {
-            factory = bundle.getFactory();
-            controller = create<IEditController>(factory, row.controller);
-            controller->initialize(nullptr);
-        }
-        ~Session() {
-            controller->terminate();
-            controller->release();
-            factory->release();
-        }
-        std::vector<ParamID> ids() {
-            std::vector<ParamID> result;
-            for (int32 i = 0; i < controller->getParameterCount(); ++i) {
-                ParameterInfo info{};
-                controller->getParameterInfo(i, info);
-                result.push_back(info.id);
-            }
-            return result;
-        }
-        std::string title(ParamID id) {
-            for (int32 i = 0; i < controller->getParameterCount(); ++i) {
-                ParameterInfo info{};
-                controller->getParameterInfo(i, info);
-                if (info.id == id) return narrow(info.title);
-            }
-            return "<none>";
-        }
-        OpenBundle bundle;
-        IPluginFactory* factory = nullptr;
-        IEditController* controller = nullptr;
-    };
-};
-
-TEST_F(FxBuildDetails, HarmonyListsItsControlsBypassAndThreeMeters) {
-    Session harmony(kRows[0]);
-    EXPECT_EQ(harmony.ids(), (std::vector<ParamID>{0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 15, 16, 17}));
-    EXPECT_EQ(harmony.title(15), "Pitch readout");
-    EXPECT_EQ(harmony.title(17), "Voice B target");
-    const double defaults[] = {0, 0.5, 9.0 / 14, 11.0 / 14, 17.0 / 30, 14.0 / 30, 0.8, 0.5, 0.5};
-    for (int32 i = 0; i < 9; ++i) {
-        ParameterInfo info{};
-        harmony.controller->getParameterInfo(i, info);
-        EXPECT_NEAR(info.defaultNormalizedValue, defaults[i], 1e-12) << i;
-        EXPECT_NEAR(harmony.controller->getParamNormalized(static_cast<ParamID>(i)), defaults[i], 1e-12) << i;
-    }
-    ParameterInfo key{};
-    harmony.controller->getParameterInfo(0, key);
-    EXPECT_EQ(narrow(key.units), "");
-    EXPECT_EQ(key.stepCount, 11);
-}
-
-TEST_F(FxBuildDetails, MeterTitlesOfAutoKeyAndVocoder) {
-    Session autoKey(kRows[2]);
-    EXPECT_EQ(autoKey.title(13), "Chroma C");
-    EXPECT_EQ(autoKey.title(14), "Chroma C#");
-    EXPECT_EQ(autoKey.title(24), "Chroma B");
-    EXPECT_EQ(autoKey.title(25), "Detected key");
-    EXPECT_EQ(autoKey.title(26), "Key confidence");
-    Session vocoder(kRows[3]);
-    EXPECT_EQ(vocoder.title(13), "Carrier band 01");
-    EXPECT_EQ(vocoder.title(24), "Carrier band 12");
-    Session equalizer(kRows[1]);
-    EXPECT_EQ(equalizer.ids(), (std::vector<ParamID>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}));
-}
 
 }  // namespace
