@@ -64,7 +64,11 @@ void fxMapControls(FxKind kind, const FxParams& params, FxControls& controls) {
 }
 
 FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData& data) {
-    if (data.numSamples < 1 || data.numInputs < 1 || data.numOutputs < 1) return FxBlockOutcome::empty;
+    // A bus count over a null bus array is read as no bus rather than trusted.
+    if (data.numSamples < 1 || data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr ||
+        data.outputs == nullptr) {
+        return FxBlockOutcome::empty;
+    }
     if (data.symbolicSampleSize != kSample32) return FxBlockOutcome::refused;
     AudioBusBuffers& in = data.inputs[0];
     AudioBusBuffers& out = data.outputs[0];

@@ -189,6 +189,9 @@ TEST(FxBlock, EmptyBusListsEndTheBlockWithSuccess) {
     Steinberg::Vst::ProcessData data;
     data.numSamples = 64;  // no buses at all
     EXPECT_EQ(s->processor()->process(data), kResultOk);
+    data.numInputs = 1;  // bus counts over null bus arrays must not be trusted
+    data.numOutputs = 1;
+    EXPECT_EQ(s->processor()->process(data), kResultOk);
     EXPECT_EQ(stateValues(*s.plugin)[kBypass], 1.0);
 }
 
