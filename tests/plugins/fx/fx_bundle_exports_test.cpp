@@ -10,28 +10,14 @@
 #include <set>
 #include <string>
 
+#include "tests/plugins/fx_support/fx_bundle.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Build {
-    const char* bundle;
-    const char* displayName;
-};
-
-constexpr Build kBuilds[] = {
-    {"ZantrelHarmony", "Zantrel Harmony"},
-    {"ZantrelVocalEQ", "Zantrel Vocal EQ"},
-    {"ZantrelAutoKey", "Zantrel AutoKey"},
-    {"ZantrelVocoder", "Zantrel Vocoder"},
-    {"ZantrelVocalCompressor", "Zantrel Vocal Compressor"},
-    {"ZantrelDeEsser", "Zantrel De-Esser"},
-    {"ZantrelRadioVoice", "Zantrel Radio Voice"},
-    {"ZantrelAutoWah", "Zantrel Auto Wah"},
-    {"ZantrelVocalReverb", "Zantrel Vocal Reverb"},
-    {"ZantrelRobotVox", "Zantrel Robot Vox"},
-    {"ZantrelPulseTremolo", "Zantrel Pulse Tremolo"},
-};
+using zantrel::test::FxBuild;
+using zantrel::test::kFxBuilds;
 
 fs::path libraryOf(const fs::path& bundle) {
     return bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so");
@@ -56,8 +42,8 @@ std::set<std::string> exportedSymbols(const fs::path& library) {
 const std::set<std::string> kEntryPoints = {"GetPluginFactory", "ModuleEntry", "ModuleExit"};
 
 TEST(FxBundles, EveryBuiltBundleExportsExactlyTheThreeEntryPoints) {
-    for (const Build& build : kBuilds) {
-        const fs::path library = libraryOf(fs::path(ZANTREL_VST3_DIR) / (std::string(build.bundle) + ".vst3"));
+    for (const FxBuild& build : kFxBuilds) {
+        const fs::path library = zantrel::test::fxLibraryPath(build);
         EXPECT_TRUE(fs::is_regular_file(library)) << library;
     }
     int seen = 0;
@@ -70,13 +56,13 @@ TEST(FxBundles, EveryBuiltBundleExportsExactlyTheThreeEntryPoints) {
 }
 
 TEST(FxBundles, EachCarriesOnlyItsOwnRow) {
-    for (const Build& build : kBuilds) {
-        const fs::path library = libraryOf(fs::path(ZANTREL_VST3_DIR) / (std::string(build.bundle) + ".vst3"));
+    for (const FxBuild& build : kFxBuilds) {
+        const fs::path library = zantrel::test::fxLibraryPath(build);
         std::ifstream file(library, std::ios::binary);
         const std::string binary((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        for (const Build& other : kBuilds) {
-            const bool found = binary.find(other.displayName) != std::string::npos;
-            EXPECT_EQ(found, &other == &build) << build.bundle << " and " << other.displayName;
+        for (const FxBuild& other : kFxBuilds) {
+            const bool found = binary.find(other.name) != std::string::npos;
+            EXPECT_EQ(found, &other == &build) << build.bundle << " and " << other.name;
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "dsp/fx_kind.h"
 #include "host/plugin_instance.h"
 #include "plugins/fx/fx_meters.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/signals.h"
 
 namespace zantrel {
@@ -25,24 +26,9 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kMaxBlock = 8192;
 constexpr Steinberg::Vst::ParamID kSlot2Id = kFxMeterBaseId + 2;  // harmony pitch, gain reduction
 
-struct Loaded {
-    std::unique_ptr<host::Module> module;
-    std::unique_ptr<PluginInstance> plugin;  // goes before its module
-};
-
-Loaded load(const std::string& name) {
-    Loaded l;
-    std::string error;
-    l.module = host::Module::load(std::string(ZANTREL_VST3_DIR) + "/" + name + ".vst3", error);
-    EXPECT_NE(l.module, nullptr) << name << ": " << error;
-    if (!l.module) return l;
-    l.plugin = PluginInstance::create(*l.module, error);
-    EXPECT_NE(l.plugin, nullptr) << name << ": " << error;
-    if (!l.plugin) return l;
-    EXPECT_TRUE(l.plugin->setMainChannels(2));
-    EXPECT_EQ(l.plugin->setupProcessing(kRate, kMaxBlock), Steinberg::kResultOk);
-    EXPECT_TRUE(l.plugin->start());
-    return l;
+// Stereo, set up at kRate and started.
+test::FxSession load(const std::string& name) {
+    return test::openFx(test::fxBuild(name), kRate, 2, kMaxBlock);
 }
 
 // The value each meter ID was last sent with.
@@ -90,7 +76,7 @@ std::vector<float> nyquistSquare(float amplitude, int frames) {
 }
 
 TEST(FxMetersHost, DeadBandThroughTheCompressor) {
-    Loaded l = load("ZantrelVocalCompressor");
+    test::FxSession l = load("ZantrelVocalCompressor");
     ASSERT_TRUE(l.plugin);
     PluginInstance& p = *l.plugin;
     enum class Output { own, none, refused };
@@ -138,7 +124,7 @@ TEST(FxMetersHost, DeadBandThroughTheCompressor) {
 }
 
 TEST(FxMetersHost, GainReductionPast30DbReadsFullScale) {
-    Loaded l = load("ZantrelVocalCompressor");
+    test::FxSession l = load("ZantrelVocalCompressor");
     ASSERT_TRUE(l.plugin);
     // -60 dBFS at 20:1 against a square near full scale: about 56 dB of reduction.
     std::vector<ParamPoint> settings = kSteadyCompressor;
@@ -152,7 +138,7 @@ TEST(FxMetersHost, GainReductionPast30DbReadsFullScale) {
 }
 
 TEST(FxMetersHost, CompressorReductionMatchesTheLevelDrop) {
-    Loaded l = load("ZantrelVocalCompressor");
+    test::FxSession l = load("ZantrelVocalCompressor");
     ASSERT_TRUE(l.plugin);
     // -30 dBFS, 4:1, hard knee, attack 5 ms, release 200 ms, makeup 0,
     // side chain at 20 Hz, all wet, output 0 dB.
@@ -186,7 +172,7 @@ std::vector<float> voicedTone(double f0, int frames) {
 double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
 TEST(FxMetersHost, HarmonyReportsWhatTheOutputSings) {
-    Loaded l = load("ZantrelHarmony");
+    test::FxSession l = load("ZantrelHarmony");
     ASSERT_TRUE(l.plugin);
     // Key C, chromatic, Voice A +4, Voice B -5, both at 0 dB, width 100 and
     // all wet: the left output is voice A alone, the right voice B alone.
@@ -218,7 +204,7 @@ TEST(FxMetersHost, HarmonyReportsWhatTheOutputSings) {
 }
 
 TEST(FxMetersHost, AutoKeySendsAMinorAs22Of24) {
-    Loaded l = load("ZantrelAutoKey");
+    test::FxSession l = load("ZantrelAutoKey");
     ASSERT_TRUE(l.plugin);
     const int frames = 10240;  // one analysis, after 8192 frames
     std::vector<float> in(frames, 0.0f);
@@ -256,7 +242,7 @@ TEST(FxMetersHost, AutoKeySendsAMinorAs22Of24) {
 // over twelve) lights that band's meter most; all twelve are sent.
 TEST(FxMetersHost, VocoderBandMetersFollowTheInput) {
     for (int band : {1, 6, 10}) {
-        Loaded l = load("ZantrelVocoder");
+        test::FxSession l = load("ZantrelVocoder");
         ASSERT_TRUE(l.plugin);
         const double centreHz = 160.0 * std::pow(37.5, (band + 0.5) / 12.0);
         std::vector<float> left, right;
@@ -275,7 +261,7 @@ TEST(FxMetersHost, VocoderBandMetersFollowTheInput) {
 }
 
 TEST(FxMetersHost, HarmonyWithoutPitchSendsNothingAndBypassedKeepsAnalysing) {
-    Loaded l = load("ZantrelHarmony");
+    test::FxSession l = load("ZantrelHarmony");
     ASSERT_TRUE(l.plugin);
     std::vector<float> left, right;
     ASSERT_EQ(runStereo(*l.plugin, std::vector<float>(8192, 0.0f), left, right, 512), Steinberg::kResultOk);
@@ -292,7 +278,7 @@ TEST(FxMetersHost, HarmonyWithoutPitchSendsNothingAndBypassedKeepsAnalysing) {
 // ends where the value was last sent sends nothing, though the signal state
 // started again from 0.
 TEST(FxMetersHost, CacheOutlivesResetAndState) {
-    Loaded l = load("ZantrelVocalCompressor");
+    test::FxSession l = load("ZantrelVocalCompressor");
     ASSERT_TRUE(l.plugin);
     PluginInstance& p = *l.plugin;
     const std::vector<float> in = nyquistSquare(nyquistAmplitudeFor(0.25), kMaxBlock);
@@ -340,7 +326,7 @@ public:
 TEST(FxMetersHost, KindsWithoutMetersNeverTouchTheOutputChanges) {
     for (const char* name : {"ZantrelVocalEQ", "ZantrelRadioVoice", "ZantrelAutoWah", "ZantrelVocalReverb",
                              "ZantrelRobotVox", "ZantrelPulseTremolo"}) {
-        Loaded l = load(name);
+        test::FxSession l = load(name);
         ASSERT_TRUE(l.plugin);
         RecordingChanges recorder;
         l.plugin->replaceOutputChanges(&recorder);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugins/fx/fx_host_session.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
 
 namespace zantrel::test {
 namespace {
@@ -196,10 +196,10 @@ std::vector<host::ParameterDescription> expectedList(const BuildParameters& buil
 
 TEST(FxParameters, EveryBuildListsItsControlsBypassAndMetersInOrder) {
     const std::vector<BuildParameters> all = builds();
-    ASSERT_EQ(all.size(), std::size(kFxBundles));
+    ASSERT_EQ(all.size(), kFxBuilds.size());
     for (const BuildParameters& build : all) {
         SCOPED_TRACE(build.bundle);
-        FxSession fx = openFx(build.bundle);
+        FxSession fx = setUpFx(build.bundle);
         ASSERT_TRUE(fx);
         const std::vector<host::ParameterDescription> seen = fx->parameters();
         const std::vector<host::ParameterDescription> wanted = expectedList(build);
@@ -235,7 +235,7 @@ TEST(FxParameters, DefaultsOfSampleRowsMatchTheirKnownValues) {
         {"ZantrelVocalEQ", 0, 0.2870156338638594},    {"ZantrelVocalReverb", 3, 0.7267226489021297},
     };
     for (const Case& c : cases) {
-        FxSession fx = openFx(c.bundle);
+        FxSession fx = setUpFx(c.bundle);
         ASSERT_TRUE(fx);
         for (const host::ParameterDescription& p : fx->parameters()) {
             if (p.id == c.id) {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugins/fx/fx_host_session.h"
+#include "host/memory_stream.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {
@@ -43,7 +44,7 @@ std::array<double, 13> distinctValues() {
 }
 
 TEST(FxState, NewHarmonyProcessorWritesItsDefaultsAsVersionOneAnd13Doubles) {
-    FxSession fx = openFx("ZantrelHarmony");
+    FxSession fx = setUpFx("ZantrelHarmony");
     ASSERT_TRUE(fx);
     const auto saved = fx->saveState();
     ASSERT_TRUE(saved);
@@ -57,16 +58,17 @@ TEST(FxState, NewHarmonyProcessorWritesItsDefaultsAsVersionOneAnd13Doubles) {
 // Save from one instance, restore into a fresh one as hosts do (processor
 // setState, then controller setComponentState with the same bytes).
 TEST(FxState, EveryBuildRestoresItsSavedStateIntoAFreshInstance) {
-    for (const char* bundle : kFxBundles) {
+    for (const FxBuild& build : kFxBuilds) {
+        const char* bundle = build.bundle;
         SCOPED_TRACE(bundle);
-        FxSession first = openFx(bundle);
+        FxSession first = setUpFx(bundle);
         ASSERT_TRUE(first);
         ASSERT_TRUE(first->restoreState(fxState(distinctValues())));
         const auto saved = first->saveState();
         ASSERT_TRUE(saved);
         EXPECT_EQ(hex(*saved), hex(fxState(distinctValues())));
 
-        FxSession second = openFx(bundle);
+        FxSession second = setUpFx(bundle);
         ASSERT_TRUE(second);
         ASSERT_TRUE(second->restoreState(*saved));
         const auto again = second->saveState();
@@ -83,7 +85,7 @@ TEST(FxState, EveryBuildRestoresItsSavedStateIntoAFreshInstance) {
 // Slot 10 has no control in the harmony build: stored and written back by
 // the processor, ignored by the controller.
 TEST(FxState, SlotWithoutAControlSurvivesSaveAndRestore) {
-    FxSession fx = openFx("ZantrelHarmony");
+    FxSession fx = setUpFx("ZantrelHarmony");
     ASSERT_TRUE(fx);
     const auto fresh = fx->saveState();
     ASSERT_TRUE(fresh);
@@ -95,19 +97,20 @@ TEST(FxState, SlotWithoutAControlSurvivesSaveAndRestore) {
     EXPECT_EQ(hex(*fx->saveState()), hex(state));
     EXPECT_EQ(fx.controllerValues(), before);
 
-    FxSession other = openFx("ZantrelHarmony");
+    FxSession other = setUpFx("ZantrelHarmony");
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->restoreState(*fx->saveState()));
     EXPECT_EQ(hex(*other->saveState()), hex(state));
 }
 
 TEST(FxState, AStateOfOneBuildIsAcceptedByEveryOther) {
-    FxSession reverb = openFx("ZantrelVocalReverb");
+    FxSession reverb = setUpFx("ZantrelVocalReverb");
     ASSERT_TRUE(reverb);
     ASSERT_TRUE(reverb->restoreState(fxState(distinctValues())));
     const Bytes saved = *reverb->saveState();
-    for (const char* bundle : kFxBundles) {
-        FxSession fx = openFx(bundle);
+    for (const FxBuild& build : kFxBuilds) {
+        const char* bundle = build.bundle;
+        FxSession fx = setUpFx(bundle);
         ASSERT_TRUE(fx);
         EXPECT_TRUE(fx->restoreState(saved)) << bundle;
         EXPECT_EQ(hex(*fx->saveState()), hex(saved)) << bundle;
@@ -115,7 +118,7 @@ TEST(FxState, AStateOfOneBuildIsAcceptedByEveryOther) {
 }
 
 TEST(FxState, OutOfRangeValuesAreClampedAndExtraBytesIgnored) {
-    FxSession fx = openFx("ZantrelVocalCompressor");
+    FxSession fx = setUpFx("ZantrelVocalCompressor");
     ASSERT_TRUE(fx);
     std::array<double, 13> values = filled(0.25);
     values[0] = 1.5;
@@ -149,7 +152,7 @@ private:
 };
 
 TEST(FxState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) {
-    FxSession fx = openFx("ZantrelHarmony");
+    FxSession fx = setUpFx("ZantrelHarmony");
     ASSERT_TRUE(fx);
     EXPECT_EQ(fx->component()->getState(nullptr), kResultFalse);
     const Bytes whole = *fx->saveState();
@@ -169,8 +172,8 @@ TEST(FxState, RestoringDoesNotResetTheRunningEffect) {
     constexpr Steinberg::int32 kBlock = 256;
     const std::vector<float> voice = sine(220.0, 48000.0, kFrames, 0.4);
     for (const char* bundle : {"ZantrelVocalReverb", "ZantrelHarmony"}) {
-        FxSession plain = openFx(bundle, kBlock);
-        FxSession restored = openFx(bundle, kBlock);
+        FxSession plain = setUpFx(bundle, kBlock);
+        FxSession restored = setUpFx(bundle, kBlock);
         ASSERT_TRUE(plain && restored);
         ASSERT_TRUE(plain->start() && restored->start());
         Bytes state = *restored->saveState();
@@ -231,7 +234,7 @@ std::vector<Refusal> refusals() {
 // controller value stay as they were.
 TEST(FxState, RefusedStreamsLeaveBothHalvesUnchanged) {
     for (const char* bundle : {"ZantrelHarmony", "ZantrelVocalReverb", "ZantrelAutoKey"}) {
-        FxSession fx = openFx(bundle);
+        FxSession fx = setUpFx(bundle);
         ASSERT_TRUE(fx);
         std::array<double, 13> held = filled(0.375);
         held[12] = 0.0;
@@ -254,7 +257,7 @@ TEST(FxState, RefusedStreamsLeaveBothHalvesUnchanged) {
 // The reverb build takes over IDs 0..7 and Bypass only; the compressor's
 // meter keeps the value the host last gave it.
 TEST(FxState, ControllerTakesOverTheKindsControlsAndBypassOnly) {
-    FxSession reverb = openFx("ZantrelVocalReverb");
+    FxSession reverb = setUpFx("ZantrelVocalReverb");
     ASSERT_TRUE(reverb);
     ASSERT_EQ(reverb.setControllerState(fxState(distinctValues())), kResultOk);
     std::vector<ParamID> ids;
@@ -264,7 +267,7 @@ TEST(FxState, ControllerTakesOverTheKindsControlsAndBypassOnly) {
     }
     EXPECT_EQ(ids, (std::vector<ParamID>{0, 1, 2, 3, 4, 5, 6, 7, 12}));
 
-    FxSession compressor = openFx("ZantrelVocalCompressor");
+    FxSession compressor = setUpFx("ZantrelVocalCompressor");
     ASSERT_TRUE(compressor);
     ASSERT_EQ(compressor->controller()->setParamNormalized(15, 0.625), kResultOk);
     ASSERT_EQ(compressor.setControllerState(fxState(distinctValues())), kResultOk);
@@ -277,7 +280,7 @@ TEST(FxState, ControllerTakesOverTheKindsControlsAndBypassOnly) {
 // restored from it reports Bypass on.
 TEST(FxState, BypassFromAnEmptyBlockIsSavedAndRestored) {
     for (const char* bundle : {"ZantrelHarmony", "ZantrelVocoder"}) {
-        FxSession fx = openFx(bundle);
+        FxSession fx = setUpFx(bundle);
         ASSERT_TRUE(fx);
         ASSERT_TRUE(fx->start());
         ASSERT_EQ(fx->processBlock(nullptr, nullptr, 0, {{12, 0, 1.0}, {1, 0, 0.25}}), kResultOk);
@@ -286,7 +289,7 @@ TEST(FxState, BypassFromAnEmptyBlockIsSavedAndRestored) {
         std::memcpy(&bypass, saved.data() + 4 + 8 * 12, 8);
         EXPECT_EQ(bypass, 1.0) << bundle;
 
-        FxSession restored = openFx(bundle);
+        FxSession restored = setUpFx(bundle);
         ASSERT_TRUE(restored);
         ASSERT_TRUE(restored->restoreState(saved));
         EXPECT_EQ(restored.controllerValue(12), 1.0) << bundle;

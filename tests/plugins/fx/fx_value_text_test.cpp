@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/plugins/fx/fx_host_session.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
 
 namespace zantrel::test {
 namespace {
@@ -23,7 +23,7 @@ class FxValueText : public ::testing::Test {
 protected:
     const FxSession& fx(const std::string& bundle) {
         FxSession& s = sessions[bundle];
-        if (!s) s = openFx(bundle);
+        if (!s) s = setUpFx(bundle);
         return s;
     }
     std::optional<std::string> show(const std::string& bundle, ParamID id, double v) {
@@ -152,7 +152,8 @@ TEST_F(FxValueText, TypedTextBecomesANormalisedValueOrIsRefused) {
 // What a build shows for its own default parses back to that default (within
 // the shown precision) in every build, for every control.
 TEST_F(FxValueText, ShownDefaultsParseBackNearTheirValue) {
-    for (const char* bundle : kFxBundles) {
+    for (const FxBuild& build : kFxBuilds) {
+        const char* bundle = build.bundle;
         for (const host::ParameterDescription& p : fx(bundle)->parameters()) {
             if (p.id > 12) continue;
             const std::optional<std::string> text = show(bundle, p.id, p.defaultValue);
@@ -169,7 +170,8 @@ TEST_F(FxValueText, ShownDefaultsParseBackNearTheirValue) {
 TEST_F(FxValueText, NonFiniteValuesAreRefusedForEveryParameter) {
     const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()};
-    for (const char* bundle : kFxBundles) {
+    for (const FxBuild& build : kFxBuilds) {
+        const char* bundle = build.bundle;
         for (const host::ParameterDescription& p : fx(bundle)->parameters()) {
             for (double v : bad) EXPECT_FALSE(show(bundle, p.id, v)) << bundle << " " << p.id << " " << v;
         }

@@ -7,7 +7,7 @@
 
 #include "host/factory_listing.h"
 #include "host/text.h"
-#include "tests/plugins/fx_host/fx_bundle.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
 
 namespace zantrel::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/plugins/fx_host/fx_bundle.h"
-#include "tests/plugins/fx_host/voice_sample.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/plugins/fx_support/voice_sample.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {

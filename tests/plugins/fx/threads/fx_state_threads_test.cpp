@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/plugins/fx/fx_host_session.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {
@@ -43,7 +43,7 @@ std::array<double, 13> slots(const Bytes& state) {
 TEST(FxStateThreads, StatesStoredAndSavedWhileProcessingAreNeverTorn) {
     for (const char* bundle : {"ZantrelPulseTremolo", "ZantrelVocalCompressor"}) {
         SCOPED_TRACE(bundle);
-        FxSession fx = openFx(bundle, kBlock);
+        FxSession fx = setUpFx(bundle, kBlock);
         ASSERT_TRUE(fx);
         std::vector<ParamID> controls;  // the build's control IDs and Bypass
         for (const host::ParameterDescription& p : fx->parameters()) {

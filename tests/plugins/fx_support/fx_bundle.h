@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dsp/fx_kind.h"
@@ -17,6 +18,7 @@
 namespace zantrel::test {
 
 using Channels = std::vector<std::vector<float>>;
+using Bytes = std::vector<uint8_t>;
 
 struct FxBuild {
     const char* bundle;
@@ -29,8 +31,13 @@ struct FxBuild {
 
 extern const std::array<FxBuild, 11> kFxBuilds;
 const FxBuild& fxBuild(FxKind kind);
+// The build with this bundle name; a test failure (and the first build) when
+// there is none.
+const FxBuild& fxBuild(std::string_view bundle);
 void PrintTo(const FxBuild& build, std::ostream* os);
 std::string fxBundlePath(const FxBuild& build);
+// The bundle's shared library, for the tests that open it without our host.
+std::string fxLibraryPath(const FxBuild& build);
 // The 16 class-ID bytes: the words in order, each most significant byte first.
 std::array<uint8_t, 16> classIdBytes(const uint32_t (&words)[4]);
 
@@ -41,12 +48,22 @@ struct FxSession {
 
     host::PluginInstance* operator->() const { return plugin.get(); }
     explicit operator bool() const { return plugin != nullptr; }
+
+    // The same bytes to one half only, as hosts do when restoring a project.
+    Steinberg::tresult setProcessorState(const Bytes& bytes) const;
+    Steinberg::tresult setControllerState(const Bytes& bytes) const;
+    double controllerValue(Steinberg::Vst::ParamID id) const;
+    // Every registered parameter's current value, in list order.
+    std::vector<double> controllerValues() const;
 };
 
 // Created and connected, nothing set up.
 FxSession createFx(const FxBuild& build);
 // Created, main buses at `channels`, set up for 32-bit samples and started.
 FxSession openFx(const FxBuild& build, double sampleRate, int32_t channels, int32_t maxBlock);
+// Created with the buses it offers, set up for `maxBlock` frames at 48 kHz;
+// processing is not started.
+FxSession setUpFx(std::string_view bundle, int32_t maxBlock = 256);
 
 struct FxState {
     size_t bytes = 0;
@@ -57,6 +74,9 @@ struct FxState {
 std::optional<FxState> savedState(host::PluginInstance& plugin);
 // Saved state values, or 13 NaNs when the state cannot be read.
 std::vector<double> stateValues(host::PluginInstance& plugin);
+// A component state: version, then the 13 values as little-endian doubles.
+Bytes fxState(const std::array<double, 13>& values, uint32_t version = 1);
+std::array<double, 13> filled(double v);
 
 // One block put together by hand for what PluginInstance keeps regular:
 // missing channel pointers or arrays, unequal channel counts, 64-bit blocks.

@@ -1,4 +1,4 @@
-#include "tests/plugins/fx_host/fx_bundle.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
 
 #include <cmath>
 #include <cstring>
@@ -47,10 +47,22 @@ const FxBuild& fxBuild(FxKind kind) {
     return kFxBuilds[0];
 }
 
+const FxBuild& fxBuild(std::string_view bundle) {
+    for (const FxBuild& b : kFxBuilds) {
+        if (bundle == b.bundle) return b;
+    }
+    ADD_FAILURE() << "no effect build " << bundle;
+    return kFxBuilds[0];
+}
+
 void PrintTo(const FxBuild& build, std::ostream* os) { *os << build.bundle; }
 
 std::string fxBundlePath(const FxBuild& build) {
     return std::string(ZANTREL_VST3_DIR) + "/" + build.bundle + ".vst3";
+}
+
+std::string fxLibraryPath(const FxBuild& build) {
+    return fxBundlePath(build) + "/Contents/x86_64-linux/" + build.bundle + ".so";
 }
 
 std::array<uint8_t, 16> classIdBytes(const uint32_t (&words)[4]) {
@@ -59,6 +71,23 @@ std::array<uint8_t, 16> classIdBytes(const uint32_t (&words)[4]) {
         for (size_t b = 0; b < 4; ++b) bytes[w * 4 + b] = static_cast<uint8_t>(words[w] >> (24 - 8 * b));
     }
     return bytes;
+}
+tresult FxSession::setProcessorState(const Bytes& bytes) const {
+    auto stream = host::make<host::MemoryStream>(bytes);
+    return plugin->component()->setState(stream.get());
+}
+
+tresult FxSession::setControllerState(const Bytes& bytes) const {
+    auto stream = host::make<host::MemoryStream>(bytes);
+    return plugin->controller()->setComponentState(stream.get());
+}
+
+double FxSession::controllerValue(ParamID id) const { return plugin->controller()->getParamNormalized(id); }
+
+std::vector<double> FxSession::controllerValues() const {
+    std::vector<double> values;
+    for (const host::ParameterDescription& p : plugin->parameters()) values.push_back(controllerValue(p.id));
+    return values;
 }
 
 FxSession createFx(const FxBuild& build) {
@@ -88,6 +117,13 @@ FxSession openFx(const FxBuild& build, double sampleRate, int32_t channels, int3
     return s;
 }
 
+FxSession setUpFx(std::string_view bundle, int32_t maxBlock) {
+    FxSession s = createFx(fxBuild(bundle));
+    if (!s) return s;
+    EXPECT_EQ(s->setupProcessing(48000.0, maxBlock), kResultOk) << bundle;
+    return s;
+}
+
 std::optional<FxState> savedState(host::PluginInstance& plugin) {
     const auto bytes = plugin.saveState();
     if (!bytes || bytes->size() < 4) return std::nullopt;
@@ -107,6 +143,23 @@ std::vector<double> stateValues(host::PluginInstance& plugin) {
     const auto state = savedState(plugin);
     if (!state || state->values.size() != 13) return std::vector<double>(13, std::numeric_limits<double>::quiet_NaN());
     return state->values;
+}
+
+Bytes fxState(const std::array<double, 13>& values, uint32_t version) {
+    Bytes bytes(4 + 8 * values.size());
+    for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(version >> (8 * i));
+    for (size_t i = 0; i < values.size(); ++i) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &values[i], 8);
+        for (size_t b = 0; b < 8; ++b) bytes[4 + 8 * i + b] = static_cast<uint8_t>(bits >> (8 * b));
+    }
+    return bytes;
+}
+
+std::array<double, 13> filled(double v) {
+    std::array<double, 13> values;
+    values.fill(v);
+    return values;
 }
 
 RawBlock rawBlock(std::vector<float*> in, std::vector<float*> out, int32_t numSamples) {
