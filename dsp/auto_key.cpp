@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
 
 namespace zantrel {
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int kLowestNote = 36;
 constexpr int kHighestNote = 84;
 constexpr double kMinSmoothingS = 0.2;

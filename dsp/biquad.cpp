@@ -4,11 +4,12 @@
 #include <cmath>
 #include <complex>
 
+#include "dsp/math_constants.h"
+
 namespace zantrel {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kLowestHz = 10.0;
 constexpr double kLowestOmegaNumerator = 62.83185307179586;  // 2 pi * 10 Hz
 constexpr double kHighestFraction = 0.45;

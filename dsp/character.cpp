@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "dsp/fx_engine.h"
+#include "dsp/math_constants.h"
 #include "dsp/mix_output.h"
 
 namespace zantrel {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int kMixRow = 4;
 constexpr int kOutputRow = 5;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/dynamics_parts.h"
+#include "dsp/mix_output.h"
 
 namespace zantrel {
 
@@ -22,7 +23,8 @@ StereoFrame FxCompressor::process(float left, float right, const FxControls& c) 
 
     gainReduction = ratioReductionDb(kneeOvershootDb(levelDb(env) - c[0], c[2]), c[1]);
     const double gain = dbToGain(c[5] - gainReduction);
-    return {mixOutput(xL, gain * xL, c[7], c[8]), mixOutput(xR, gain * xR, c[7], c[8])};
+    const MixOutputStage out(c[7], c[8]);
+    return {out.apply(xL, gain * xL), out.apply(xR, gain * xR)};
 }
 
 }  // namespace zantrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dsp/dynamics_parts.h"
+#include "dsp/mix_output.h"
 
 namespace zantrel {
 
@@ -48,7 +49,8 @@ StereoFrame FxDeEsser::process(float left, float right, const FxControls& c) {
     const double wetL = processChannel(xL, lowL, envL, s, cutL);
     const double wetR = processChannel(xR, lowR, envR, s, cutR);
     gainReduction = std::max(cutL, cutR);
-    return {mixOutput(xL, wetL, c[7], c[8]), mixOutput(xR, wetR, c[7], c[8])};
+    const MixOutputStage out(c[7], c[8]);
+    return {out.apply(xL, wetL), out.apply(xR, wetR)};
 }
 
 }  // namespace zantrel

@@ -1,7 +1,7 @@
 #pragma once
 // Small parts the dynamics effects are built from: a one-pole band split, an
 // attack/release envelope follower, a level in dB, the gain computer's knee and
-// slope, and the dry/wet output stage.
+// slope.
 //
 // Every coefficient here is a *step* coefficient: the fraction of the distance
 // to its input a state moves in one sample (state += step * (input - state)).
@@ -10,11 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/sample_guard.h"
+#include "dsp/math_constants.h"
 
 namespace zantrel::dynamics {
 
-inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kMinTimeMs = 0.1;
 inline constexpr double kLevelFloor = 1e-9;  // -180 dBFS
 
@@ -76,11 +75,5 @@ struct DynamicsState {
         gainReduction = lowL = lowR = envL = envR = 0.0;
     }
 };
-
-// Parallel mix and output gain of one channel, guarded for the host.
-inline float mixOutput(double dry, double wet, double mixPercent, double outputDb) {
-    const double m = mixPercent / 100.0;
-    return guardSample(dbToGain(outputDb) * (dry * (1.0 - m) + wet * m));
-}
 
 }  // namespace zantrel::dynamics

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dsp/sample_guard.h"
+
 namespace zantrel {
 
 namespace {

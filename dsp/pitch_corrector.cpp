@@ -5,13 +5,13 @@
 #include <iterator>
 
 #include "dsp/fx_engine.h"
+#include "dsp/math_constants.h"
 #include "dsp/pitch_target.h"
 #include "dsp/sample_guard.h"
 
 namespace zantrel {
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kAnalysisRateHz = 11025.0;
 constexpr double kHopSeconds = 0.02;
 constexpr int kInputMask = PitchCorrector::kInputRingSize - 1;

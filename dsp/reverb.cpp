@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
 
 namespace zantrel {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPredelayLineSeconds = 0.13;
 constexpr double kCombLineSeconds = 0.12;
 constexpr double kDiffuserLineSeconds = 0.025;

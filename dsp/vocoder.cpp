@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
 
 namespace zantrel {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kLowestBandHz = 160.0;
 constexpr double kBandSpan = 37.5;  // 160 Hz to 6000 Hz
 constexpr double kEdgeFactor = 1.4;  // each band's edges sit at centre / 1.4 and centre * 1.4

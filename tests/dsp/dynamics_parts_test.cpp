@@ -1,4 +1,5 @@
 #include "dsp/dynamics_parts.h"
+#include "dsp/mix_output.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +111,12 @@ TEST(DynamicsParts, RatiosAtOrBelowOneNeverReduceOrExpand) {
 }
 
 TEST(DynamicsParts, OutputStageMixesAppliesGainAndGuards) {
-    EXPECT_FLOAT_EQ(mixOutput(0.2, 0.6, 25.0, 0.0), 0.3f);
-    EXPECT_FLOAT_EQ(mixOutput(0.2, 0.6, 0.0, 6.0), static_cast<float>(0.2 * std::pow(10.0, 0.3)));
-    EXPECT_EQ(mixOutput(7.0, 7.0, 100.0, 18.0), 8.0f);
-    EXPECT_EQ(mixOutput(-7.0, -7.0, 100.0, 18.0), -8.0f);
-    EXPECT_EQ(mixOutput(0.1, std::numeric_limits<double>::infinity(), 100.0, 0.0), 0.0f);
-    EXPECT_EQ(mixOutput(std::nan(""), 0.1, 50.0, 0.0), 0.0f);
+    EXPECT_FLOAT_EQ(MixOutputStage(25.0, 0.0).apply(0.2, 0.6), 0.3f);
+    EXPECT_FLOAT_EQ(MixOutputStage(0.0, 6.0).apply(0.2, 0.6), static_cast<float>(0.2 * std::pow(10.0, 0.3)));
+    EXPECT_EQ(MixOutputStage(100.0, 18.0).apply(7.0, 7.0), 8.0f);
+    EXPECT_EQ(MixOutputStage(100.0, 18.0).apply(-7.0, -7.0), -8.0f);
+    EXPECT_EQ(MixOutputStage(100.0, 0.0).apply(0.1, std::numeric_limits<double>::infinity()), 0.0f);
+    EXPECT_EQ(MixOutputStage(50.0, 0.0).apply(std::nan(""), 0.1), 0.0f);
 }
 
 }  // namespace
