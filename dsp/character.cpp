@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/fx_engine.h"
+#include "dsp/sample_rate.h"
 #include "dsp/math_constants.h"
 #include "dsp/mix_output.h"
 

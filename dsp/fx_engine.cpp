@@ -10,12 +10,6 @@ namespace {
 constexpr int kMixRow = 7;  // harmony's "Mix"; bypass runs the harmony with it at 0
 }
 
-double clampSampleRate(double rate) {
-    if (rate < kMinSampleRate) return kMinSampleRate;
-    if (rate > kMaxSampleRate) return kMaxSampleRate;
-    return rate;
-}
-
 void FxEngine::reset(double rate) {
     sampleRate = clampSampleRate(rate);
     switch (kind) {

@@ -11,15 +11,11 @@
 #include "dsp/fx_kind.h"
 #include "dsp/harmony.h"
 #include "dsp/reverb.h"
+#include "dsp/sample_rate.h"
 #include "dsp/stereo_frame.h"
 #include "dsp/vocoder.h"
 
 namespace zantrel {
-
-inline constexpr double kMinSampleRate = 22050.0;
-inline constexpr double kMaxSampleRate = 192000.0;
-
-double clampSampleRate(double rate);
 
 struct FxEngine {
     explicit FxEngine(FxKind engineKind) : kind(engineKind) {}

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "dsp/fx_engine.h"
+#include "dsp/sample_rate.h"
 #include "dsp/math_constants.h"
 #include "dsp/pitch_target.h"
 #include "dsp/sample_guard.h"

@@ -21,11 +21,32 @@ TEST(FxEngine, ResetClampsTheRate) {
         double offered;
         double expected;
     };
+    const double inf = std::numeric_limits<double>::infinity();
     for (const Case& c : {Case{8000, 22050}, Case{384000, 192000}, Case{48000, 48000}, Case{22050, 22050},
-                          Case{192000, 192000}}) {
+                          Case{192000, 192000}, Case{-1, 22050}, Case{0, 22050}, Case{inf, 192000},
+                          Case{-inf, 22050}, Case{std::numeric_limits<double>::quiet_NaN(), 22050}}) {
         FxEngine engine(FxKind::equalizer);
         engine.reset(c.offered);
         EXPECT_EQ(engine.sampleRate, c.expected) << c.offered;
+    }
+}
+
+// A NaN rate once crashed the reverb (a NaN line length) and silenced or
+// detuned other kinds; every kind must run exactly as at the lowest rate.
+TEST(FxEngine, NanRateRunsEveryKindAsTheLowestRate) {
+    for (int k = 1; k <= 11; ++k) {
+        const auto kind = static_cast<FxKind>(k);
+        FxEngine atNan(kind), atMin(kind);
+        for (int i = 0; i < 12; ++i) atNan.controls[i] = atMin.controls[i] = 0.5 * (i + 1);
+        atNan.reset(std::numeric_limits<double>::quiet_NaN());
+        atMin.reset(22050);
+        for (int n = 0; n < 4000; ++n) {
+            const float x = static_cast<float>(0.5 * std::sin(0.05 * n));
+            const StereoFrame a = atNan.process(x, -x, false);
+            const StereoFrame b = atMin.process(x, -x, false);
+            ASSERT_EQ(a.left, b.left) << "kind " << k << " frame " << n;
+            ASSERT_EQ(a.right, b.right) << "kind " << k << " frame " << n;
+        }
     }
 }
 
