@@ -75,5 +75,7 @@ BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalCompressor, ours("ZantrelVocalCompr
 BENCHMARK_CAPTURE(pluginProcess, ZamComp, kZamDir + "ZamComp.vst3");
 BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalReverb, ours("ZantrelVocalReverb"));
 BENCHMARK_CAPTURE(pluginProcess, ZamVerb, kZamDir + "ZamVerb.vst3");
+BENCHMARK_CAPTURE(pluginProcess, ZantrelDoubler, ours("ZantrelDoubler"));
+BENCHMARK_CAPTURE(pluginProcess, ZamDelay, kZamDir + "ZamDelay.vst3");
 
 }  // namespace

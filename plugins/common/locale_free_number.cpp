@@ -21,20 +21,22 @@ size_t formatFixed(double value, int decimals, bool forceSign, char* out, size_t
     return length;
 }
 
-bool parseWholeNumber(const char* text, double& value) {
+namespace {
+
+// strtod's reading of [text, end) when the number fills all of it.
+bool parseRange(const char* text, const char* end, double& value) {
     const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    const char* end = p + std::strlen(p);
-    if (*p == '+' || *p == '-') return false;  // from_chars would take a second sign
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p < end && (*p == '+' || *p == '-')) return false;  // from_chars would take a second sign
 
     double magnitude = 0.0;
     std::from_chars_result result{};
-    const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+    const bool hex = end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     // strtod reads "0x-1" or "0xinf" as the number 0 followed by text;
     // from_chars would take a sign or a word after the prefix.
-    if (hex && !std::isxdigit(static_cast<unsigned char>(p[2])) && p[2] != '.') return false;
+    if (hex && (end - p < 3 || (!std::isxdigit(static_cast<unsigned char>(p[2])) && p[2] != '.'))) return false;
     if (hex) {
         result = std::from_chars(p + 2, end, magnitude, std::chars_format::hex);
         if (result.ec == std::errc::invalid_argument) {
@@ -58,6 +60,16 @@ bool parseWholeNumber(const char* text, double& value) {
     if (result.ptr != end) return false;
     value = negative ? -magnitude : magnitude;
     return true;
+}
+
+}  // namespace
+
+bool parseWholeNumber(const char* text, double& value) { return parseRange(text, text + std::strlen(text), value); }
+
+bool parseNumberBeforeSpaces(const char* text, double& value) {
+    const char* end = text + std::strlen(text);
+    while (end > text && end[-1] == ' ') --end;
+    return parseRange(text, end, value);
 }
 
 }  // namespace zantrel

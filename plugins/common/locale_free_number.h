@@ -1,7 +1,7 @@
 #pragma once
 // Number text that ignores the process locale: printf-style fixed formatting
 // and strtod-style parsing (leading white space, sign, decimal or 0x
-// hexadecimal, the whole text consumed).
+// hexadecimal, the whole text consumed or only spaces left).
 
 #include <cstddef>
 
@@ -13,5 +13,8 @@ size_t formatFixed(double value, int decimals, bool forceSign, char* out, size_t
 
 // True when the whole of `text` is one number; `value` may be non-finite.
 bool parseWholeNumber(const char* text, double& value);
+
+// The same, but the number may be followed by space characters (' ' only).
+bool parseNumberBeforeSpaces(const char* text, double& value);
 
 }  // namespace zantrel

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/sample_guard.h"
+#include "plugins/common/block_start.h"
 
 namespace zantrel {
 
@@ -15,27 +16,13 @@ namespace {
 constexpr uint32_t kCarrierId = 0;
 constexpr int kLowestCarrier = 36;
 constexpr int kHighestCarrier = 84;
-constexpr float kSilence = 1e-9f;
 
 bool acceptsId(FxKind kind, ParamID id) { return fxIsControlId(kind, id) || id == kFxBypassId; }
 
 }  // namespace
 
 void fxTakeParameterChanges(FxKind kind, IParameterChanges* changes, FxParams& params) {
-    if (changes == nullptr) return;
-    const int32 queues = changes->getParameterCount();
-    for (int32 q = 0; q < queues; ++q) {
-        IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr) continue;
-        const ParamID id = queue->getParameterId();
-        if (!acceptsId(kind, id)) continue;
-        const int32 points = queue->getPointCount();
-        if (points < 1) continue;
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value)) continue;
-        params[id] = std::fmin(std::fmax(value, 0.0), 1.0);
-    }
+    takeParameterChanges(changes, params, [kind](ParamID id) { return acceptsId(kind, id); });
 }
 
 void fxTakeCarrierNotes(IEventList* events, FxParams& params) {
@@ -64,15 +51,13 @@ void fxMapControls(FxKind kind, const FxParams& params, FxControls& controls) {
 }
 
 FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData& data) {
-    // A bus count over a null bus array is read as no bus rather than trusted.
-    if (data.numSamples < 1 || data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr ||
-        data.outputs == nullptr) {
-        return FxBlockOutcome::empty;
+    switch (startBlock(data)) {
+        case BlockStart::empty: return FxBlockOutcome::empty;
+        case BlockStart::refused: return FxBlockOutcome::refused;
+        case BlockStart::ready: break;
     }
-    if (data.symbolicSampleSize != kSample32) return FxBlockOutcome::refused;
     AudioBusBuffers& in = data.inputs[0];
     AudioBusBuffers& out = data.outputs[0];
-    if (in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr) return FxBlockOutcome::refused;
     const int32 channels = std::min(in.numChannels, out.numChannels);
     if (channels < 1) return FxBlockOutcome::refused;
     const bool stereo = channels >= 2;
@@ -98,11 +83,11 @@ FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData&
         if (stereo) {
             outLeft[i] = y.left;
             outRight[i] = y.right;
-            rightSilent = rightSilent && std::fabs(y.right) < kSilence;
+            rightSilent = rightSilent && isSilent(y.right);
         } else {
             outLeft[i] = (y.left + y.right) * 0.5f;
         }
-        leftSilent = leftSilent && std::fabs(outLeft[i]) < kSilence;
+        leftSilent = leftSilent && isSilent(outLeft[i]);
     }
     out.silenceFlags = (leftSilent ? 1u : 0u) | (stereo && rightSilent ? 2u : 0u);
     return FxBlockOutcome::processed;

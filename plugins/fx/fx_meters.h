@@ -6,14 +6,14 @@
 
 #include "dsp/fx_engine.h"
 #include "platform/vst3/abi/processor.h"
+#include "plugins/common/meters.h"
 #include "plugins/fx/fx_params.h"
 
 namespace zantrel {
 
 using FxMeterValues = std::array<double, kFxMeterSlots>;
 
-// A meter is sent once it moved this far from the value last taken as sent.
-inline constexpr double kFxMeterDeadBand = 0.002;
+inline constexpr double kFxMeterDeadBand = kMeterDeadBand;
 
 // The kind's slots filled from the engine's read-outs, the others 0.
 FxMeterValues fxMeterValues(const FxEngine& engine);

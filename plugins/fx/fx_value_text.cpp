@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "dsp/note_names.h"
-#include "plugins/fx/fx_params.h"
+#include "plugins/common/host_text.h"
 #include "plugins/common/locale_free_number.h"
+#include "plugins/fx/fx_params.h"
 
 namespace zantrel {
 
@@ -13,13 +14,6 @@ namespace {
 
 constexpr uint32_t kKeyId = 0;
 constexpr uint32_t kScaleId = 1;
-constexpr int kTextBytes = 64;  // typed text holds at most 63 units
-
-void widen(const char* ascii, char16_t (&text)[128]) {
-    size_t i = 0;
-    for (; i < 127 && ascii[i] != '\0'; ++i) text[i] = static_cast<char16_t>(static_cast<unsigned char>(ascii[i]));
-    text[i] = 0;
-}
 
 template <size_t N>
 int indexOfName(const std::array<const char*, N>& names, const char* text) {
@@ -35,7 +29,7 @@ bool namedValues(FxKind kind, uint32_t id) { return kind == FxKind::harmony && (
 
 bool fxValueToText(FxKind kind, uint32_t id, double normalized, char16_t (&text)[128]) {
     if (!fxIsKnownId(kind, id) || !std::isfinite(normalized)) return false;
-    char buffer[kTextBytes] = {};
+    char buffer[kTypedTextBytes] = {};
 
     if (id == kFxBypassId) {
         std::strcpy(buffer, normalized >= 0.5 ? "On" : "Off");
@@ -57,18 +51,13 @@ bool fxValueToText(FxKind kind, uint32_t id, double normalized, char16_t (&text)
             formatFixed(plain, std::fabs(plain) >= 100.0 ? 0 : 1, false, buffer, sizeof buffer);
         }
     }
-    widen(buffer, text);
+    toHostText(buffer, text);
     return true;
 }
 
 bool fxTextToValue(FxKind kind, uint32_t id, const char16_t* text, double& normalized) {
-    if (text == nullptr || !fxIsKnownId(kind, id)) return false;
-
-    char buffer[kTextBytes] = {};
-    for (int i = 0; text[i] != 0; ++i) {
-        if (i == kTextBytes - 1 || text[i] > 127) return false;
-        buffer[i] = static_cast<char>(text[i]);
-    }
+    char buffer[kTypedTextBytes];
+    if (!fxIsKnownId(kind, id) || !fromHostText(text, buffer)) return false;
 
     const bool toggle = id != kFxBypassId && fxIsControlId(kind, id) && fxSpec(kind).controls[id].steps == 1;
     if (id == kFxBypassId || toggle) {

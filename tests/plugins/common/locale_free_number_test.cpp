@@ -66,6 +66,35 @@ TEST(LocaleFreeNumber, ParsesWholeTextsLikeStrtod) {
     EXPECT_TRUE(std::isnan(v));
 }
 
+// Spaces, and only spaces, may follow the number; what leads is strtod's.
+TEST(LocaleFreeNumber, NumberBeforeSpacesAcceptsTrailingSpacesOnly) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        double value;
+    };
+    const Case cases[] = {
+        {"12.5", true, 12.5},     {"12.5   ", true, 12.5},   {"  12.5 ", true, 12.5}, {"\t-3", true, -3.0},
+        {"0x10 ", true, 16.0},    {"12.5\t", false, 0.0},   {"12.5 ms", false, 0.0}, {"12.5 5", false, 0.0},
+        {"   ", false, 0.0},      {"", false, 0.0},         {"0x ", false, 0.0},     {"- 1", false, 0.0},
+        {"1e999 ", true, HUGE_VAL},
+    };
+    for (const Case& c : cases) {
+        double v = -99.0;
+        EXPECT_EQ(parseNumberBeforeSpaces(c.text, v), c.accepted) << '"' << c.text << '"';
+        if (c.accepted) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+        char* end = nullptr;
+        const double reference = std::strtod(c.text, &end);
+        const bool referenceTaken = end != c.text && std::string(end).find_first_not_of(' ') == std::string::npos;
+        EXPECT_EQ(referenceTaken, c.accepted) << "strtod disagrees on \"" << c.text << '"';
+        if (referenceTaken) {
+            EXPECT_EQ(reference, v) << c.text;
+        }
+    }
+}
+
 TEST(LocaleFreeNumber, DecimalCommaLocaleChangesNothing) {
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup.sh makes this locale";
     char printed[16];

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "host/memory_stream.h"
+#include "tests/plugins/fx_support/bundle_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/signals.h"
 
@@ -20,9 +20,6 @@ namespace {
 using Steinberg::kResultFalse;
 using Steinberg::kResultOk;
 using Steinberg::Vst::ParamID;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::string hex(const Bytes& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -203,31 +200,9 @@ TEST(FxState, RestoringDoesNotResetTheRunningEffect) {
     }
 }
 
-struct Refusal {
-    std::string what;
-    Bytes bytes;
-};
-
-std::vector<Refusal> refusals() {
-    const Bytes good = fxState(distinctValues());
-    std::vector<Refusal> list = {
-        {"empty", {}},
-        {"3 bytes", Bytes(good.begin(), good.begin() + 3)},
-        {"version only", Bytes(good.begin(), good.begin() + 4)},
-        {"107 bytes", Bytes(good.begin(), good.end() - 1)},
-        {"100 bytes", Bytes(good.begin(), good.begin() + 100)},
-        {"version 0", fxState(distinctValues(), 0)},
-        {"version 2", fxState(distinctValues(), 2)},
-        {"version 0x100", fxState(distinctValues(), 0x100)},
-    };
-    for (size_t slot : {0u, 6u, 10u, 12u}) {
-        for (double bad : {kNaN, kInf, -kInf}) {
-            std::array<double, 13> values = distinctValues();
-            values[slot] = bad;
-            list.push_back({"slot " + std::to_string(slot) + " holds " + std::to_string(bad), fxState(values)});
-        }
-    }
-    return list;
+std::vector<CorruptState> refusals() {
+    const std::array<double, 13> good = distinctValues();
+    return corruptStates(std::vector<double>(good.begin(), good.end()), {0, 6, 10, 12});
 }
 
 // A refused stream changes neither half: the processor's next state and every
@@ -244,7 +219,7 @@ TEST(FxState, RefusedStreamsLeaveBothHalvesUnchanged) {
 
         EXPECT_EQ(fx->component()->setState(nullptr), kResultFalse);
         EXPECT_EQ(fx->controller()->setComponentState(nullptr), kResultFalse);
-        for (const Refusal& r : refusals()) {
+        for (const CorruptState& r : refusals()) {
             SCOPED_TRACE(std::string(bundle) + ": " + r.what);
             EXPECT_EQ(fx.setProcessorState(r.bytes), kResultFalse);
             EXPECT_EQ(fx.setControllerState(r.bytes), kResultFalse);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dsp/fx_kind.h"
+#include "tests/plugins/fx_support/bundle_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/plugins/fx_support/voice_sample.h"
 #include "tests/support/signals.h"
@@ -69,41 +70,10 @@ TEST_P(FxSetUp, DeclaresItsBuses) {
     }
 }
 
-// Mono and stereo pairs are taken; every other offer is refused and leaves
-// both buses as they were, whichever layout they had.
 TEST_P(FxSetUp, AcceptsOnlyMatchingMonoOrStereoPairs) {
-    constexpr SpeakerArrangement kFivePointOne = 0x3F;
-    struct Offer {
-        const char* name;
-        std::vector<SpeakerArrangement> ins;
-        std::vector<SpeakerArrangement> outs;
-    };
-    const Offer refused[] = {
-        {"mono in, stereo out", {SpeakerArr::kMono}, {SpeakerArr::kStereo}},
-        {"stereo in, mono out", {SpeakerArr::kStereo}, {SpeakerArr::kMono}},
-        {"5.1 on both sides", {kFivePointOne}, {kFivePointOne}},
-        {"two input buses", {SpeakerArr::kStereo, SpeakerArr::kStereo}, {SpeakerArr::kStereo}},
-        {"two output buses", {SpeakerArr::kMono}, {SpeakerArr::kMono, SpeakerArr::kMono}},
-        {"no buses", {}, {}},
-        {"empty arrangements", {SpeakerArr::kEmpty}, {SpeakerArr::kEmpty}},
-    };
     FxSession s = createFx(GetParam());
     ASSERT_TRUE(s);
-    for (int32 channels : {1, 2}) {
-        ASSERT_TRUE(s->setMainChannels(channels)) << channels;
-        for (const Offer& offer : refused) {
-            auto ins = offer.ins;
-            auto outs = offer.outs;
-            EXPECT_EQ(s->processor()->setBusArrangements(ins.data(), static_cast<int32>(ins.size()), outs.data(),
-                                                         static_cast<int32>(outs.size())),
-                      kResultFalse)
-                << offer.name;
-            EXPECT_EQ(s->busChannels(kInput, 0), channels) << offer.name;
-            EXPECT_EQ(s->busChannels(kOutput, 0), channels) << offer.name;
-        }
-    }
-    SpeakerArrangement stereo[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
-    EXPECT_EQ(s->processor()->setBusArrangements(&stereo[0], 1, &stereo[1], 1), kResultTrue);
+    expectOnlyMonoOrStereoPairs(*s.plugin);
 }
 
 TEST_P(FxSetUp, TakesOnly32BitSamples) {

@@ -57,9 +57,11 @@ const FxBuild& fxBuild(std::string_view bundle) {
 
 void PrintTo(const FxBuild& build, std::ostream* os) { *os << build.bundle; }
 
-std::string fxBundlePath(const FxBuild& build) {
-    return std::string(ZANTREL_VST3_DIR) + "/" + build.bundle + ".vst3";
+std::string bundlePath(std::string_view bundle) {
+    return std::string(ZANTREL_VST3_DIR) + "/" + std::string(bundle) + ".vst3";
 }
+
+std::string fxBundlePath(const FxBuild& build) { return bundlePath(build.bundle); }
 
 std::string fxLibraryPath(const FxBuild& build) {
     return fxBundlePath(build) + "/Contents/x86_64-linux/" + build.bundle + ".so";
@@ -72,57 +74,65 @@ std::array<uint8_t, 16> classIdBytes(const uint32_t (&words)[4]) {
     }
     return bytes;
 }
-tresult FxSession::setProcessorState(const Bytes& bytes) const {
+tresult BundleSession::setProcessorState(const Bytes& bytes) const {
     auto stream = host::make<host::MemoryStream>(bytes);
     return plugin->component()->setState(stream.get());
 }
 
-tresult FxSession::setControllerState(const Bytes& bytes) const {
+tresult BundleSession::setControllerState(const Bytes& bytes) const {
     auto stream = host::make<host::MemoryStream>(bytes);
     return plugin->controller()->setComponentState(stream.get());
 }
 
-double FxSession::controllerValue(ParamID id) const { return plugin->controller()->getParamNormalized(id); }
+double BundleSession::controllerValue(ParamID id) const { return plugin->controller()->getParamNormalized(id); }
 
-std::vector<double> FxSession::controllerValues() const {
+std::vector<double> BundleSession::controllerValues() const {
     std::vector<double> values;
     for (const host::ParameterDescription& p : plugin->parameters()) values.push_back(controllerValue(p.id));
     return values;
 }
 
-FxSession createFx(const FxBuild& build) {
-    FxSession s;
+BundleSession createBundle(std::string_view bundle) {
+    BundleSession s;
     std::string error;
-    s.module = host::Module::load(fxBundlePath(build), error);
+    s.module = host::Module::load(bundlePath(bundle), error);
     if (!s.module) {
-        ADD_FAILURE_AT(__FILE__, __LINE__) << build.bundle << ": " << error;
+        ADD_FAILURE_AT(__FILE__, __LINE__) << bundle << ": " << error;
         return s;
     }
     s.plugin = host::PluginInstance::create(*s.module, error);
-    if (!s.plugin) ADD_FAILURE_AT(__FILE__, __LINE__) << build.bundle << ": " << error;
+    if (!s.plugin) ADD_FAILURE_AT(__FILE__, __LINE__) << bundle << ": " << error;
     return s;
 }
 
-FxSession openFx(const FxBuild& build, double sampleRate, int32_t channels, int32_t maxBlock) {
-    FxSession s = createFx(build);
+FxSession createFx(const FxBuild& build) { return createBundle(build.bundle); }
+
+BundleSession openBundle(std::string_view bundle, double sampleRate, int32_t channels, int32_t maxBlock) {
+    BundleSession s = createBundle(bundle);
     if (!s) return s;
     const bool arranged = s->setMainChannels(channels);
     const tresult setup = s->setupProcessing(sampleRate, maxBlock);
     const bool started = s->start();
     if (!arranged || setup != kResultOk || !started) {
-        ADD_FAILURE_AT(__FILE__, __LINE__) << build.bundle << ": arranged " << arranged << ", set-up " << setup
+        ADD_FAILURE_AT(__FILE__, __LINE__) << bundle << ": arranged " << arranged << ", set-up " << setup
                                            << ", started " << started;
         s.plugin.reset();
     }
     return s;
 }
 
-FxSession setUpFx(std::string_view bundle, int32_t maxBlock) {
-    FxSession s = createFx(fxBuild(bundle));
+FxSession openFx(const FxBuild& build, double sampleRate, int32_t channels, int32_t maxBlock) {
+    return openBundle(build.bundle, sampleRate, channels, maxBlock);
+}
+
+BundleSession setUpBundle(std::string_view bundle, int32_t maxBlock) {
+    BundleSession s = createBundle(bundle);
     if (!s) return s;
     EXPECT_EQ(s->setupProcessing(48000.0, maxBlock), kResultOk) << bundle;
     return s;
 }
+
+FxSession setUpFx(std::string_view bundle, int32_t maxBlock) { return setUpBundle(fxBuild(bundle).bundle, maxBlock); }
 
 std::optional<FxState> savedState(host::PluginInstance& plugin) {
     const auto bytes = plugin.saveState();
@@ -146,6 +156,10 @@ std::vector<double> stateValues(host::PluginInstance& plugin) {
 }
 
 Bytes fxState(const std::array<double, 13>& values, uint32_t version) {
+    return stateBytes(std::vector<double>(values.begin(), values.end()), version);
+}
+
+Bytes stateBytes(const std::vector<double>& values, uint32_t version) {
     Bytes bytes(4 + 8 * values.size());
     for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(version >> (8 * i));
     for (size_t i = 0; i < values.size(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
-// The eleven effect bundles as a host meets them, and the ways of driving one
-// that their tests share.
+// The eleven effect bundles as a host meets them, and the ways of opening and
+// driving any of our bundles that the plug-in tests share.
 
 #include <array>
 #include <cstdint>
@@ -35,6 +35,8 @@ const FxBuild& fxBuild(FxKind kind);
 // there is none.
 const FxBuild& fxBuild(std::string_view bundle);
 void PrintTo(const FxBuild& build, std::ostream* os);
+// The bundle folder of one of our builds, by its bundle name.
+std::string bundlePath(std::string_view bundle);
 std::string fxBundlePath(const FxBuild& build);
 // The bundle's shared library, for the tests that open it without our host.
 std::string fxLibraryPath(const FxBuild& build);
@@ -42,7 +44,7 @@ std::string fxLibraryPath(const FxBuild& build);
 std::array<uint8_t, 16> classIdBytes(const uint32_t (&words)[4]);
 
 // A loaded bundle with one processor/controller pair; the pair goes first.
-struct FxSession {
+struct BundleSession {
     std::unique_ptr<host::Module> module;
     std::unique_ptr<host::PluginInstance> plugin;
 
@@ -56,13 +58,18 @@ struct FxSession {
     // Every registered parameter's current value, in list order.
     std::vector<double> controllerValues() const;
 };
+using FxSession = BundleSession;
 
 // Created and connected, nothing set up.
+BundleSession createBundle(std::string_view bundle);
 FxSession createFx(const FxBuild& build);
 // Created, main buses at `channels`, set up for 32-bit samples and started.
+BundleSession openBundle(std::string_view bundle, double sampleRate, int32_t channels, int32_t maxBlock);
 FxSession openFx(const FxBuild& build, double sampleRate, int32_t channels, int32_t maxBlock);
 // Created with the buses it offers, set up for `maxBlock` frames at 48 kHz;
 // processing is not started.
+BundleSession setUpBundle(std::string_view bundle, int32_t maxBlock = 256);
+// The same for an effect build (a test failure when `bundle` is none).
 FxSession setUpFx(std::string_view bundle, int32_t maxBlock = 256);
 
 struct FxState {
@@ -74,7 +81,8 @@ struct FxState {
 std::optional<FxState> savedState(host::PluginInstance& plugin);
 // Saved state values, or 13 NaNs when the state cannot be read.
 std::vector<double> stateValues(host::PluginInstance& plugin);
-// A component state: version, then the 13 values as little-endian doubles.
+// A component state: version, then the values as little-endian doubles.
+Bytes stateBytes(const std::vector<double>& values, uint32_t version = 1);
 Bytes fxState(const std::array<double, 13>& values, uint32_t version = 1);
 std::array<double, 13> filled(double v);
 

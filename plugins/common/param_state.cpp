@@ -1,4 +1,4 @@
-#include "plugins/fx/fx_state.h"
+#include "plugins/common/param_state.h"
 
 #include <cmath>
 
@@ -8,11 +8,11 @@ namespace zantrel {
 
 using namespace Steinberg;
 
-bool readState(IBStream* stream, FxParams& values) {
+bool readParamState(IBStream* stream, std::span<double> values) {
     if (stream == nullptr) return false;
     IBStreamer reader(stream, kLittleEndian);
     uint32 version = 0;
-    if (!reader.readInt32u(version) || version != kFxStateVersion) return false;
+    if (!reader.readInt32u(version) || version != kParamStateVersion) return false;
     for (double& slot : values) {
         double value = 0.0;
         if (!reader.readDouble(value) || !std::isfinite(value)) return false;
@@ -22,10 +22,10 @@ bool readState(IBStream* stream, FxParams& values) {
     return true;
 }
 
-bool writeState(IBStream* stream, const FxParams& values) {
+bool writeParamState(IBStream* stream, std::span<const double> values) {
     if (stream == nullptr) return false;
     IBStreamer writer(stream, kLittleEndian);
-    if (!writer.writeInt32u(kFxStateVersion)) return false;
+    if (!writer.writeInt32u(kParamStateVersion)) return false;
     for (double value : values) {
         if (!writer.writeDouble(value)) return false;
     }

@@ -1,0 +1,47 @@
+#include "plugins/common/vocal_processor.h"
+
+namespace zantrel {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+bool isMatchingMonoOrStereo(const SpeakerArrangement* inputs, int32 numIns, const SpeakerArrangement* outputs,
+                            int32 numOuts) {
+    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr || inputs[0] != outputs[0]) {
+        return false;
+    }
+    return inputs[0] == SpeakerArr::kMono || inputs[0] == SpeakerArr::kStereo;
+}
+
+}  // namespace
+
+tresult VocalProcessor::initialize(FUnknown* context) {
+    if (AudioEffect::initialize(context) != kResultOk) return kResultFalse;
+    addAudioInput(u"Vocal input", SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    addAudioOutput(outputBusName_, SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    return kResultOk;
+}
+
+tresult VocalProcessor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                           int32 numOuts) {
+    if (!isMatchingMonoOrStereo(inputs, numIns, outputs, numOuts)) return kResultFalse;
+    return AudioEffect::setBusArrangements(inputs, 1, outputs, 1);
+}
+
+tresult VocalProcessor::canProcessSampleSize(int32 symbolicSampleSize) {
+    return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
+}
+
+tresult VocalProcessor::setupProcessing(ProcessSetup& setup) {
+    resetSignal(setup.sampleRate);
+    return AudioEffect::setupProcessing(setup);
+}
+
+tresult VocalProcessor::setProcessing(TBool state) {
+    if (state != 0) resetSignal(processSetup.sampleRate);
+    return AudioEffect::setProcessing(state);
+}
+
+}  // namespace zantrel

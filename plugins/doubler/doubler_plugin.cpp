@@ -1,0 +1,200 @@
+// The doubler plug-in: two delayed, slowly drifting voices added to a vocal,
+// spread across the stereo image and blended with it.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "dsp/sample_rate.h"
+#include "dsp/vocal_doubler.h"
+#include "platform/vst3/sdk/editcontroller.h"
+#include "platform/vst3/sdk/module.h"
+#include "plugins/common/block_start.h"
+#include "plugins/common/bundle_factory.h"
+#include "plugins/common/meters.h"
+#include "plugins/common/param_handoff.h"
+#include "plugins/common/param_state.h"
+#include "plugins/common/tail_samples.h"
+#include "plugins/common/vocal_processor.h"
+#include "plugins/doubler/doubler_params.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr zantrel::BundleRow kRow = {"Zantrel Doubler", "Zantrel Doubler Controller", "Fx|Modulation", "0.1.1",
+                                     {0x328ED662, 0x03844E07, 0x990E72DB, 0xB05D1791},
+                                     {0x02FA6405, 0x78D14DE1, 0xB1257A0B, 0x8E1CBC16}};
+
+const FUID kProcessorUID = zantrel::processorUid(kRow);
+const FUID kControllerUID = zantrel::controllerUid(kRow);
+
+// The voices ring on for at most the longest delay and its drift.
+constexpr double kTailSeconds = 0.15;
+
+// ---------------------------------------------------------------------------
+// Processor
+
+class DoublerProcessor : public zantrel::VocalProcessor {
+public:
+    static FUnknown* createInstance(void* context);
+
+    DoublerProcessor() : VocalProcessor(u"Doubled vocal") {}
+
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
+    uint32 getTailSamples() override;
+    tresult process(ProcessData& data) override;
+
+    // Audio thread's own copy; the main thread reaches it only via `handoff`.
+    zantrel::DoublerParams params = zantrel::kDoublerDefaults;
+    // Input, output, voice A and voice B peaks as last sent; never reset.
+    std::array<double, zantrel::kDoublerMeters> meterCache{};
+    zantrel::VocalDoubler doubler;
+    zantrel::ParamHandoff<zantrel::kDoublerStoredParams> handoff{zantrel::kDoublerDefaults};
+
+private:
+    void resetSignal(double sampleRate) override { doubler.reset(sampleRate); }
+    // The frame loop, silence flags and meters of a block that passed its checks.
+    void runFrames(ProcessData& data, bool stereo);
+};
+
+FUnknown* DoublerProcessor::createInstance(void*) {
+    auto* processor = new DoublerProcessor;
+    processor->setControllerClass(kControllerUID);
+    return static_cast<IAudioProcessor*>(processor);
+}
+
+// The host's rate as stored when it is a rate at all; anything else (zero,
+// negative, NaN, infinite) would make the count meaningless, so the rate the
+// doubler runs at stands in.
+uint32 DoublerProcessor::getTailSamples() {
+    const double stored = processSetup.sampleRate;
+    const double rate = std::isfinite(stored) && stored > 0.0 ? stored : zantrel::clampSampleRate(stored);
+    return zantrel::tailSampleCount(rate * kTailSeconds);
+}
+
+// A state stored on the main thread replaces the audio thread's values at the
+// start of a block; after the block's own changes are taken, the result is
+// published back so the next getState sees it (also after a 0-sample block).
+tresult DoublerProcessor::process(ProcessData& data) {
+    handoff.takeFromMain(params);
+    zantrel::takeParameterChanges(data.inputParameterChanges, params);
+    handoff.publishFromAudio(params);
+
+    switch (zantrel::startBlock(data)) {
+        case zantrel::BlockStart::empty: return kResultOk;
+        case zantrel::BlockStart::refused: return kResultFalse;
+        case zantrel::BlockStart::ready: break;
+    }
+    const AudioBusBuffers& in = data.inputs[0];
+    const AudioBusBuffers& out = data.outputs[0];
+    const int32 channels = std::min(in.numChannels, out.numChannels);
+    if (channels < 1 || out.channelBuffers32[0] == nullptr) return kResultFalse;
+    const bool stereo = channels >= 2;
+    if (stereo && out.channelBuffers32[1] == nullptr) return kResultFalse;
+    runFrames(data, stereo);
+    return kResultOk;
+}
+
+void DoublerProcessor::runFrames(ProcessData& data, bool stereo) {
+    const zantrel::DoublerControls controls = zantrel::doublerControls(params);
+    const AudioBusBuffers& in = data.inputs[0];
+    AudioBusBuffers& out = data.outputs[0];
+    // Mono feeds its one channel to both sides of the doubler.
+    const Sample32* inLeft = in.channelBuffers32[0];
+    const Sample32* inRight = stereo ? in.channelBuffers32[1] : inLeft;
+    Sample32* outLeft = out.channelBuffers32[0];
+    Sample32* outRight = stereo ? out.channelBuffers32[1] : nullptr;
+
+    // fmax passes over a NaN, so a NaN sample (which bypass lets through)
+    // does not reach the meters.
+    double inputPeak = 0.0, outputPeak = 0.0, voiceAPeak = 0.0, voiceBPeak = 0.0;
+    bool leftSilent = true;
+    bool rightSilent = true;
+    for (int32 i = 0; i < data.numSamples; ++i) {
+        const float l = inLeft != nullptr ? inLeft[i] : 0.0f;
+        const float r = inRight != nullptr ? inRight[i] : 0.0f;
+        float yL = 0.0f;
+        float yR = 0.0f;
+        doubler.process(l, r, controls, yL, yR);
+        if (stereo) {
+            outLeft[i] = yL;
+            outRight[i] = yR;
+            rightSilent = rightSilent && zantrel::isSilent(yR);
+            outputPeak = std::fmax(outputPeak, std::fabs(yR));
+        } else {
+            outLeft[i] = (yL + yR) * 0.5f;
+        }
+        leftSilent = leftSilent && zantrel::isSilent(outLeft[i]);
+        outputPeak = std::fmax(outputPeak, std::fabs(outLeft[i]));
+        inputPeak = std::fmax(inputPeak, std::fmax(std::fabs(l), std::fabs(r)));
+        voiceAPeak = std::fmax(voiceAPeak, doubler.peakA);
+        voiceBPeak = std::fmax(voiceBPeak, doubler.peakB);
+    }
+    out.silenceFlags = (leftSilent ? 1u : 0u) | (stereo && rightSilent ? 2u : 0u);
+
+    const std::array<double, zantrel::kDoublerMeters> meters = {
+        zantrel::peakMeterValue(inputPeak), zantrel::peakMeterValue(outputPeak), zantrel::peakMeterValue(voiceAPeak),
+        zantrel::peakMeterValue(voiceBPeak)};
+    zantrel::sendFallingMeters(meters, meterCache, zantrel::kDoublerFirstMeterId, data.outputParameterChanges);
+}
+
+// All or nothing: a refused stream leaves every value as it was. The doubler
+// is not reset; the values reach it through the next block's controls.
+tresult DoublerProcessor::setState(IBStream* state) {
+    return zantrel::storeParamState(state, handoff) ? kResultOk : kResultFalse;
+}
+
+tresult DoublerProcessor::getState(IBStream* state) {
+    return zantrel::saveParamState(state, handoff) ? kResultOk : kResultFalse;
+}
+
+// ---------------------------------------------------------------------------
+// Controller
+
+class DoublerController : public EditController {
+public:
+    static FUnknown* createInstance(void* context);
+
+    tresult initialize(FUnknown* context) override;
+    tresult setComponentState(IBStream* state) override;
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
+    tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
+};
+
+FUnknown* DoublerController::createInstance(void*) { return static_cast<IEditController*>(new DoublerController); }
+
+tresult DoublerController::initialize(FUnknown* context) {
+    if (EditController::initialize(context) != kResultOk) return kResultFalse;
+    zantrel::registerLinearParams(parameters, zantrel::kDoublerParams);
+    return kResultOk;
+}
+
+// Starts from the defaults; every stored ID is set in order once the whole
+// stream is read.
+tresult DoublerController::setComponentState(IBStream* state) {
+    const bool read = zantrel::applyParamState(state, zantrel::kDoublerDefaults,
+                                               [this](ParamID id, double value) { setParamNormalized(id, value); });
+    return read ? kResultOk : kResultFalse;
+}
+
+// Controls and Bypass show their clamped value; meters show x as given.
+tresult DoublerController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
+    return zantrel::tableValueText(zantrel::kDoublerParams, id, valueNormalized, false, string) ? kResultOk
+                                                                                                : kResultFalse;
+}
+
+tresult DoublerController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+    return zantrel::tableTextValue(zantrel::kDoublerParams, id, string, valueNormalized) ? kResultOk : kResultFalse;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Factory
+
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
+    return zantrel::bundleFactory(kRow, DoublerProcessor::createInstance, DoublerController::createInstance);
+}

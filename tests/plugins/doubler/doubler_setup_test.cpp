@@ -1,0 +1,142 @@
+// The doubler's set-up through our host: its factory row, buses and
+// layouts, sample size, latency and tail, its parameter list and the
+// defaults its first state shows.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "tests/plugins/fx_support/bundle_checks.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/plugins/fx_support/voice_sample.h"
+
+namespace zantrel::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr const char* kBundle = "ZantrelDoubler";
+
+TEST(DoublerSetUp, FactoryShowsTheDoublersRow) {
+    expectFactoryRow({kBundle, "Zantrel Doubler", "Fx|Modulation", "0.1.1",
+                      {0x328ED662, 0x03844E07, 0x990E72DB, 0xB05D1791},
+                      {0x02FA6405, 0x78D14DE1, 0xB1257A0B, 0x8E1CBC16}});
+}
+
+TEST(DoublerSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) {
+    BundleSession s = createBundle(kBundle);
+    ASSERT_TRUE(s);
+    const auto ins = s->buses(kAudio, kInput);
+    const auto outs = s->buses(kAudio, kOutput);
+    ASSERT_EQ(ins.size(), 1u);
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(ins[0].name, "Vocal input");
+    EXPECT_EQ(outs[0].name, "Doubled vocal");
+    for (const auto& bus : {ins[0], outs[0]}) {
+        EXPECT_EQ(bus.channelCount, 2);
+        EXPECT_EQ(bus.busType, kMain);
+        EXPECT_EQ(bus.flags, static_cast<uint32>(BusInfo::kDefaultActive));
+    }
+    EXPECT_TRUE(s->buses(kEvent, kInput).empty());
+    EXPECT_TRUE(s->buses(kEvent, kOutput).empty());
+    expectOnlyMonoOrStereoPairs(*s.plugin);
+
+    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(s->setupProcessing(48000.0, 512, kSample64), kResultFalse);
+}
+
+// 0.15 s of the rate the host set up, truncated. A rate that is no rate at
+// all (zero, negative, NaN, infinite) gives 0.15 s of the rate the doubler
+// runs at instead, and no count reaches 0xFFFFFFFF (an endless tail).
+TEST(DoublerSetUp, ReportsNoLatencyAndATailOf150Milliseconds) {
+    BundleSession s = createBundle(kBundle);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->latency(), 0u);
+    EXPECT_EQ(s->tail(), 6615u);  // before any set-up: 44100 Hz
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double rate;
+        uint32_t tail;
+    } rows[] = {
+        {44100.0, 6615},    {48000.0, 7200},         {96000.0, 14400},       {8000.0, 1200},  // the host's rate
+        {0.0, 3307},        {-48000.0, 3307},        {kNaN, 3307},           {-kInf, 3307},   // 22050 Hz
+        {kInf, 28800},                                                                        // 192000 Hz
+        {2.8e10, 4200000000u}, {3e10, 0xFFFFFFFEu}, {1e300, 0xFFFFFFFEu},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(s->setupProcessing(row.rate, 512), kResultOk) << row.rate;
+        EXPECT_EQ(s->tail(), row.tail) << row.rate;
+        EXPECT_EQ(s->latency(), 0u);
+    }
+}
+
+TEST(DoublerSetUp, ShowsItsFifteenParameters) {
+    BundleSession s = createBundle(kBundle);
+    ASSERT_TRUE(s);
+    constexpr int32_t A = ParameterInfo::kCanAutomate;
+    constexpr int32_t kMeter = ParameterInfo::kIsReadOnly;
+    expectParameters(*s.plugin, {
+                                    {"Voice A delay", "ms", 0, 18.0 / 79.0, A},
+                                    {"Voice A drift", "ms", 0, 0.19999999999999998, A},
+                                    {"Voice A level", "dB", 0, 5.0 / 6.0, A},
+                                    {"Voice B delay", "ms", 0, 33.0 / 79.0, A},
+                                    {"Voice B drift", "ms", 0, 0.3, A},
+                                    {"Voice B level", "dB", 0, 5.0 / 6.0, A},
+                                    {"Tone", "Hz", 0, 0.5, A},
+                                    {"Width", "%", 0, 0.85, A},
+                                    {"Mix", "%", 0, 0.45, A},
+                                    {"Output", "dB", 0, 0.5, A},
+                                    {"Bypass", "", 1, 0.0, 0x10001},
+                                    {"Input peak", "dBFS", 0, 0.0, kMeter},
+                                    {"Output peak", "dBFS", 0, 0.0, kMeter},
+                                    {"Voice A peak", "dBFS", 0, 0.0, kMeter},
+                                    {"Voice B peak", "dBFS", 0, 0.0, kMeter},
+                                });
+}
+
+TEST(DoublerSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd11Doubles) {
+    BundleSession s = createBundle(kBundle);
+    ASSERT_TRUE(s);
+    const auto saved = s->saveState();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 92u);
+    EXPECT_EQ(*saved, stateBytes({18.0 / 79.0, 0.19999999999999998, 5.0 / 6.0, 33.0 / 79.0, 0.3, 5.0 / 6.0, 0.5,
+                                  0.85, 0.45, 0.5, 0.0}));
+    // The controller starts from the same values.
+    for (ParamID id = 0; id <= 10; ++id) {
+        double v = 0.0;
+        std::memcpy(&v, saved->data() + 4 + 8 * id, 8);
+        EXPECT_EQ(s.controllerValue(id), v) << id;
+    }
+}
+
+// setProcessing(true) starts the voices afresh at the stored rate;
+// setProcessing(false) leaves them running.
+TEST(DoublerSetUp, StartingProcessingResetsTheVoices) {
+    constexpr double kRate = 48000.0;
+    const Channels voice = stereoVoice(kRate);
+    const Channels first = {std::vector<float>(voice[0].begin(), voice[0].begin() + 24000),
+                            std::vector<float>(voice[1].begin(), voice[1].begin() + 24000)};
+    const Channels second = {std::vector<float>(voice[0].begin() + 24000, voice[0].end()),
+                             std::vector<float>(voice[1].begin() + 24000, voice[1].end())};
+    BundleSession fresh = openBundle(kBundle, kRate, 2, 512);
+    BundleSession restarted = openBundle(kBundle, kRate, 2, 512);
+    BundleSession paused = openBundle(kBundle, kRate, 2, 512);
+    BundleSession running = openBundle(kBundle, kRate, 2, 512);
+    ASSERT_TRUE(fresh && restarted && paused && running);
+    for (BundleSession* s : {&restarted, &paused, &running}) ASSERT_FALSE(render(*s->plugin, first, 512).empty());
+    EXPECT_EQ(restarted->processor()->setProcessing(1), kNotImplemented);
+    EXPECT_EQ(paused->processor()->setProcessing(0), kNotImplemented);
+    const Channels afterRestart = render(*restarted.plugin, second, 512);
+    EXPECT_EQ(firstDifference(afterRestart, render(*fresh.plugin, second, 512)), -1);
+    const Channels continued = render(*running.plugin, second, 512);
+    EXPECT_EQ(firstDifference(render(*paused.plugin, second, 512), continued), -1);
+    EXPECT_NE(firstDifference(afterRestart, continued), -1);
+}
+
+}  // namespace
+}  // namespace zantrel::test
