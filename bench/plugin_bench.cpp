@@ -1,9 +1,11 @@
 // Whole plug-ins through our host: `process` on the stereo voice at 48 kHz in
 // 256-frame blocks, each of our bundles followed by the Debian zam-plugins
-// bundle that does the same job, so the two figures stand side by side.
+// bundle (or bundles in series) that do the same job, so the figures stand
+// side by side.
 // A plug-in without a stereo layout runs as two mono instances, one per
 // channel, as hosts place mono effects on stereo tracks.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,25 +50,46 @@ Running start(const std::string& bundle, std::string& error) {
     return r;
 }
 
-void pluginProcess(benchmark::State& state, const std::string& bundle) {
-    std::string error;
-    Running r = start(bundle, error);
-    if (r.instances.empty()) {
-        state.SkipWithError((bundle + ": " + error).c_str());
-        return;
+// One block through a started plug-in, stereo or as two mono instances.
+void processBlock(Running& r, const float* l, const float* rr, float* ol, float* orr, int n) {
+    if (r.instances.size() == 1) {
+        const float* in[] = {l, rr};
+        float* out[] = {ol, orr};
+        r.instances[0]->processBlock(in, out, n);
+    } else {
+        r.instances[0]->processBlock(&l, &ol, n);
+        r.instances[1]->processBlock(&rr, &orr, n);
     }
-    const bool stereo = r.instances.size() == 1;
-    state.SetLabel(stereo ? "stereo" : "two mono instances");
+}
+
+// The bundles one after another on every block, each taking the one
+// before's output, as plug-ins in series on a track.
+void pluginProcess(benchmark::State& state, const std::vector<std::string>& bundles) {
+    std::vector<Running> chain;
+    std::string label;
+    for (const std::string& bundle : bundles) {
+        std::string error;
+        chain.push_back(start(bundle, error));
+        if (chain.back().instances.empty()) {
+            state.SkipWithError((bundle + ": " + error).c_str());
+            return;
+        }
+        label += (label.empty() ? "" : ", ") + std::string(chain.back().instances.size() == 1 ? "stereo" : "two mono instances");
+    }
+    state.SetLabel(label);
+    std::vector<float> left(bench::kBlock), right(bench::kBlock);
     bench::runBlocks(state, bench::voiceLike(), [&](const float* l, const float* rr, float* ol, float* orr, int n) {
-        if (stereo) {
-            const float* in[] = {l, rr};
-            float* out[] = {ol, orr};
-            r.instances[0]->processBlock(in, out, n);
-        } else {
-            r.instances[0]->processBlock(&l, &ol, n);
-            r.instances[1]->processBlock(&rr, &orr, n);
+        processBlock(chain[0], l, rr, ol, orr, n);
+        for (size_t i = 1; i < chain.size(); ++i) {
+            std::copy(ol, ol + n, left.begin());
+            std::copy(orr, orr + n, right.begin());
+            processBlock(chain[i], left.data(), right.data(), ol, orr, n);
         }
     });
+}
+
+void pluginProcess(benchmark::State& state, const std::string& bundle) {
+    pluginProcess(state, std::vector<std::string>{bundle});
 }
 
 BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalEQ, ours("ZantrelVocalEQ"));
@@ -77,5 +100,9 @@ BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalReverb, ours("ZantrelVocalReverb"))
 BENCHMARK_CAPTURE(pluginProcess, ZamVerb, kZamDir + "ZamVerb.vst3");
 BENCHMARK_CAPTURE(pluginProcess, ZantrelDoubler, ours("ZantrelDoubler"));
 BENCHMARK_CAPTURE(pluginProcess, ZamDelay, kZamDir + "ZamDelay.vst3");
+// A channel strip against its peers in series: an equaliser, then a compressor.
+BENCHMARK_CAPTURE(pluginProcess, ZantrelVoiceChain, ours("ZantrelVoiceChain"));
+BENCHMARK_CAPTURE(pluginProcess, ZamEQ2_then_ZamComp,
+                  std::vector<std::string>{kZamDir + "ZamEQ2.vst3", kZamDir + "ZamComp.vst3"});
 
 }  // namespace

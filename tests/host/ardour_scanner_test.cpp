@@ -236,7 +236,7 @@ TEST(ArdourScanner, AcceptsEveryBuiltBundle) {
     }
     std::sort(bundles.begin(), bundles.end());
     // The test builds after every bundle, so an empty folder means a broken build.
-    ASSERT_EQ(bundles.size(), 12u) << "bundles in " << ZANTREL_VST3_DIR;
+    ASSERT_EQ(bundles.size(), 13u) << "bundles in " << ZANTREL_VST3_DIR;
     expectScannerAccepts(bundles, "Orvelle Media", "ours");
 }
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 #include "dsp/vocal_doubler.h"
+#include "tests/plugins/fx_support/block_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/plugins/fx_support/voice_sample.h"
 #include "tests/support/signals.h"
@@ -142,16 +142,6 @@ TEST(DoublerBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) {
 
 // --- Parameter intake, read back through the saved state -----------------
 
-struct IntakeCase {
-    const char* name;
-    std::vector<ParamPoint> points;
-    int32 numSamples;
-    ParamID id;  // the slot that changes, if any
-    double expected;
-};
-
-void PrintTo(const IntakeCase& c, std::ostream* os) { *os << c.name; }
-
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const IntakeCase kIntake[] = {
@@ -167,46 +157,15 @@ const IntakeCase kIntake[] = {
 
 class DoublerIntake : public testing::TestWithParam<IntakeCase> {};
 
-TEST_P(DoublerIntake, StoresWhatTheStateThenShows) {
-    const IntakeCase& c = GetParam();
-    BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
-    ASSERT_TRUE(s);
-    std::vector<double> expected = savedState(*s.plugin)->values;
-    if (c.expected >= 0.0) expected[c.id] = c.expected;
-    std::vector<float> left(64, 0.25f), right(64, -0.25f), outL(64, 9.0f), outR(64, 9.0f);
-    RawBlock block = rawBlock({left.data(), right.data()}, {outL.data(), outR.data()}, c.numSamples);
-    block.changes = c.points;
-    EXPECT_EQ(processRaw(*s.plugin, block), kResultOk);
-    EXPECT_EQ(savedState(*s.plugin)->values, expected);
-    if (c.numSamples == 0) {
-        // Nothing else happens: outputs, silence flags and meters untouched.
-        EXPECT_EQ(outL, std::vector<float>(64, 9.0f));
-        EXPECT_EQ(block.silenceFlags, 0xDEADu);
-        EXPECT_TRUE(block.outputChanges.empty());
-    }
-}
+TEST_P(DoublerIntake, StoresWhatTheStateThenShows) { expectIntake(kBundle, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoublerIntake, testing::ValuesIn(kIntake),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Block checks ---------------------------------------------------------
 
-struct Buffers {
-    std::vector<float> left = sine(440.0, 48000.0, 256, 0.5);
-    std::vector<float> right = sine(660.0, 48000.0, 256, 0.5);
-    std::vector<float> outL = std::vector<float>(256, 9.0f);
-    std::vector<float> outR = std::vector<float>(256, 9.0f);
-
-    RawBlock stereo() { return rawBlock({left.data(), right.data()}, {outL.data(), outR.data()}, 256); }
-};
-
-struct RefusedCase {
-    const char* name;
-    std::function<void(RawBlock&)> spoil;
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
+// Unlike the voice chain, the doubler refuses a block without a common
+// channel or with an output channel missing.
 const RefusedCase kRefused[] = {
     {"SixtyFourBit", [](RawBlock& b) { b.sampleSize = kSample64; }},
     {"NoInputChannelArray", [](RawBlock& b) { b.inArray = false; }},
@@ -218,32 +177,8 @@ const RefusedCase kRefused[] = {
 
 class DoublerRefusedBlock : public testing::TestWithParam<RefusedCase> {};
 
-// A refused block writes nothing, sends no meter and does not move the
-// doubler on, but its parameter changes stay.
 TEST_P(DoublerRefusedBlock, KeepsItsChangesAndLeavesEverythingElse) {
-    BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
-    ASSERT_TRUE(s);
-    Buffers buffers;
-    RawBlock block = buffers.stereo();
-    block.changes = {{8, 0, 1.0}};
-    GetParam().spoil(block);
-    EXPECT_EQ(processRaw(*s.plugin, block), kResultFalse);
-    EXPECT_EQ(buffers.outL, std::vector<float>(256, 9.0f));
-    EXPECT_EQ(buffers.outR, std::vector<float>(256, 9.0f));
-    EXPECT_EQ(block.silenceFlags, 0xDEADu);
-    EXPECT_TRUE(block.outputChanges.empty());
-    EXPECT_EQ(savedState(*s.plugin)->values[8], 1.0);
-
-    BundleSession fresh = openBundle(kBundle, 48000.0, 2, 512);
-    ASSERT_TRUE(fresh);
-    Buffers a;
-    Buffers b;
-    RawBlock next = a.stereo();
-    RawBlock first = b.stereo();
-    first.changes = {{8, 0, 1.0}};
-    ASSERT_EQ(processRaw(*s.plugin, next), kResultOk);
-    ASSERT_EQ(processRaw(*fresh.plugin, first), kResultOk);
-    EXPECT_EQ(firstDifference({a.outL, a.outR}, {b.outL, b.outR}), -1);
+    expectRefusedBlock(kBundle, GetParam(), {8, 0, 1.0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoublerRefusedBlock, testing::ValuesIn(kRefused),
@@ -260,54 +195,27 @@ TEST(DoublerBlock, BlocksWithoutAudioEndWithSuccess) {
     EXPECT_EQ(s->processor()->process(data), kResultOk);
 }
 
-// Block shapes that are processed, each against the regular block it must
-// sound like on a fresh processor with `referenceChannels` on its buses.
-struct ShapeCase {
-    const char* name;
-    std::function<void(Buffers&, RawBlock&)> shape;
-    int32 referenceChannels;
-    std::function<void(Buffers&, RawBlock&)> reference;
-};
-
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
-
 const ShapeCase kShapes[] = {
-    {"MissingInputChannel1ReadsAsSilence", [](Buffers&, RawBlock& b) { b.in[1] = nullptr; }, 2,
-     [](Buffers& buffers, RawBlock&) { std::fill(buffers.right.begin(), buffers.right.end(), 0.0f); }},
-    {"MissingInputChannel0ReadsAsSilence", [](Buffers&, RawBlock& b) { b.in[0] = nullptr; }, 2,
-     [](Buffers& buffers, RawBlock&) { std::fill(buffers.left.begin(), buffers.left.end(), 0.0f); }},
-    {"TwoInputsIntoOneOutputRunAsMonoFromInput0", [](Buffers&, RawBlock& b) { b.out.pop_back(); }, 1,
-     [](Buffers&, RawBlock& b) {
+    {"MissingInputChannel1ReadsAsSilence", [](BlockBuffers&, RawBlock& b) { b.in[1] = nullptr; }, 2,
+     [](BlockBuffers& buffers, RawBlock&) { std::fill(buffers.right.begin(), buffers.right.end(), 0.0f); }},
+    {"MissingInputChannel0ReadsAsSilence", [](BlockBuffers&, RawBlock& b) { b.in[0] = nullptr; }, 2,
+     [](BlockBuffers& buffers, RawBlock&) { std::fill(buffers.left.begin(), buffers.left.end(), 0.0f); }},
+    {"TwoInputsIntoOneOutputRunAsMonoFromInput0", [](BlockBuffers&, RawBlock& b) { b.out.pop_back(); }, 1,
+     [](BlockBuffers&, RawBlock& b) {
          b.in.pop_back();
          b.out.pop_back();
      }},
     {"ChannelsBeyondTheSecondAreLeftAlone",
-     [](Buffers& buffers, RawBlock& b) {
+     [](BlockBuffers& buffers, RawBlock& b) {
          b.in.push_back(buffers.left.data());
          b.out.push_back(nullptr);
      },
-     2, [](Buffers&, RawBlock&) {}},
+     2, [](BlockBuffers&, RawBlock&) {}},
 };
 
 class DoublerBlockShape : public testing::TestWithParam<ShapeCase> {};
 
-TEST_P(DoublerBlockShape, SoundsLikeItsRegularCounterpart) {
-    const ShapeCase& c = GetParam();
-    BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
-    BundleSession reference = openBundle(kBundle, 48000.0, c.referenceChannels, 512);
-    ASSERT_TRUE(s && reference);
-    Buffers a;
-    RawBlock shaped = a.stereo();
-    c.shape(a, shaped);
-    ASSERT_EQ(processRaw(*s.plugin, shaped), kResultOk);
-    Buffers b;
-    RawBlock regular = b.stereo();
-    c.reference(b, regular);
-    ASSERT_EQ(processRaw(*reference.plugin, regular), kResultOk);
-    EXPECT_EQ(firstDifference({a.outL, a.outR}, {b.outL, b.outR}), -1);
-    EXPECT_EQ(shaped.silenceFlags, regular.silenceFlags);
-    EXPECT_EQ(shaped.outputChanges.size(), regular.outputChanges.size());
-}
+TEST_P(DoublerBlockShape, SoundsLikeItsRegularCounterpart) { expectShapeLikeReference(kBundle, GetParam(), {}); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoublerBlockShape, testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });

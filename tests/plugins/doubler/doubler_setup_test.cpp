@@ -9,7 +9,6 @@
 
 #include "tests/plugins/fx_support/bundle_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
-#include "tests/plugins/fx_support/voice_sample.h"
 
 namespace zantrel::test {
 namespace {
@@ -25,32 +24,8 @@ TEST(DoublerSetUp, FactoryShowsTheDoublersRow) {
                       {0x02FA6405, 0x78D14DE1, 0xB1257A0B, 0x8E1CBC16}});
 }
 
-TEST(DoublerSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) {
-    BundleSession s = createBundle(kBundle);
-    ASSERT_TRUE(s);
-    const auto ins = s->buses(kAudio, kInput);
-    const auto outs = s->buses(kAudio, kOutput);
-    ASSERT_EQ(ins.size(), 1u);
-    ASSERT_EQ(outs.size(), 1u);
-    EXPECT_EQ(ins[0].name, "Vocal input");
-    EXPECT_EQ(outs[0].name, "Doubled vocal");
-    for (const auto& bus : {ins[0], outs[0]}) {
-        EXPECT_EQ(bus.channelCount, 2);
-        EXPECT_EQ(bus.busType, kMain);
-        EXPECT_EQ(bus.flags, static_cast<uint32>(BusInfo::kDefaultActive));
-    }
-    EXPECT_TRUE(s->buses(kEvent, kInput).empty());
-    EXPECT_TRUE(s->buses(kEvent, kOutput).empty());
-    expectOnlyMonoOrStereoPairs(*s.plugin);
+TEST(DoublerSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) { expectVocalBuses(kBundle, "Doubled vocal"); }
 
-    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample32), kResultTrue);
-    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample64), kResultFalse);
-    EXPECT_EQ(s->setupProcessing(48000.0, 512, kSample64), kResultFalse);
-}
-
-// 0.15 s of the rate the host set up, truncated. A rate that is no rate at
-// all (zero, negative, NaN, infinite) gives 0.15 s of the rate the doubler
-// runs at instead, and no count reaches 0xFFFFFFFF (an endless tail).
 TEST(DoublerSetUp, ReportsNoLatencyAndATailOf150Milliseconds) {
     BundleSession s = createBundle(kBundle);
     ASSERT_TRUE(s);
@@ -99,44 +74,11 @@ TEST(DoublerSetUp, ShowsItsFifteenParameters) {
 }
 
 TEST(DoublerSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd11Doubles) {
-    BundleSession s = createBundle(kBundle);
-    ASSERT_TRUE(s);
-    const auto saved = s->saveState();
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->size(), 92u);
-    EXPECT_EQ(*saved, stateBytes({18.0 / 79.0, 0.19999999999999998, 5.0 / 6.0, 33.0 / 79.0, 0.3, 5.0 / 6.0, 0.5,
-                                  0.85, 0.45, 0.5, 0.0}));
-    // The controller starts from the same values.
-    for (ParamID id = 0; id <= 10; ++id) {
-        double v = 0.0;
-        std::memcpy(&v, saved->data() + 4 + 8 * id, 8);
-        EXPECT_EQ(s.controllerValue(id), v) << id;
-    }
+    expectFreshState(kBundle,
+                     {18.0 / 79.0, 0.19999999999999998, 5.0 / 6.0, 33.0 / 79.0, 0.3, 5.0 / 6.0, 0.5, 0.85, 0.45, 0.5, 0.0});
 }
 
-// setProcessing(true) starts the voices afresh at the stored rate;
-// setProcessing(false) leaves them running.
-TEST(DoublerSetUp, StartingProcessingResetsTheVoices) {
-    constexpr double kRate = 48000.0;
-    const Channels voice = stereoVoice(kRate);
-    const Channels first = {std::vector<float>(voice[0].begin(), voice[0].begin() + 24000),
-                            std::vector<float>(voice[1].begin(), voice[1].begin() + 24000)};
-    const Channels second = {std::vector<float>(voice[0].begin() + 24000, voice[0].end()),
-                             std::vector<float>(voice[1].begin() + 24000, voice[1].end())};
-    BundleSession fresh = openBundle(kBundle, kRate, 2, 512);
-    BundleSession restarted = openBundle(kBundle, kRate, 2, 512);
-    BundleSession paused = openBundle(kBundle, kRate, 2, 512);
-    BundleSession running = openBundle(kBundle, kRate, 2, 512);
-    ASSERT_TRUE(fresh && restarted && paused && running);
-    for (BundleSession* s : {&restarted, &paused, &running}) ASSERT_FALSE(render(*s->plugin, first, 512).empty());
-    EXPECT_EQ(restarted->processor()->setProcessing(1), kNotImplemented);
-    EXPECT_EQ(paused->processor()->setProcessing(0), kNotImplemented);
-    const Channels afterRestart = render(*restarted.plugin, second, 512);
-    EXPECT_EQ(firstDifference(afterRestart, render(*fresh.plugin, second, 512)), -1);
-    const Channels continued = render(*running.plugin, second, 512);
-    EXPECT_EQ(firstDifference(render(*paused.plugin, second, 512), continued), -1);
-    EXPECT_NE(firstDifference(afterRestart, continued), -1);
-}
+TEST(DoublerSetUp, StartingProcessingResetsTheSignalState) { expectStartingProcessingResets(kBundle); }
 
 }  // namespace
 }  // namespace zantrel::test

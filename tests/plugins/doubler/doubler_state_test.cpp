@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "host/memory_stream.h"
 #include "tests/plugins/fx_support/bundle_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 
@@ -26,25 +24,8 @@ std::vector<double> distinctValues() {
     return values;
 }
 
-// Saved from one instance and restored into a fresh one as hosts do: the
-// same 92 bytes come back, and both halves hold the values.
 TEST(DoublerState, RestoresItsSavedStateByteForByteIntoAFreshInstance) {
-    BundleSession first = setUpBundle(kBundle);
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(first->restoreState(stateBytes(distinctValues())));
-    const auto saved = first->saveState();
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(*saved, stateBytes(distinctValues()));
-
-    BundleSession second = setUpBundle(kBundle);
-    ASSERT_TRUE(second);
-    ASSERT_TRUE(second->restoreState(*saved));
-    EXPECT_EQ(*second->saveState(), *saved);
-    const std::vector<double> values = distinctValues();
-    for (const host::ParameterDescription& p : second->parameters()) {
-        EXPECT_EQ(second.controllerValue(p.id), p.id <= 10 ? values[p.id] : 0.0) << p.id;  // meters keep 0
-    }
-    EXPECT_EQ(second->valueToString(10, second.controllerValue(10)), "On");
+    expectStateSurvivesARestore(kBundle, distinctValues());
 }
 
 // Out of range is clamped, not refused; -0.0 is not below zero and stays;
@@ -65,53 +46,11 @@ TEST(DoublerState, ClampsOutOfRangeValuesAndIgnoresExtraBytes) {
     EXPECT_EQ(s.controllerValue(7), 1.0);
 }
 
-// A refused stream changes neither half: the processor's next state and every
-// controller value stay as they were.
 TEST(DoublerState, RefusedStreamsLeaveBothHalvesUnchanged) {
-    BundleSession s = setUpBundle(kBundle);
-    ASSERT_TRUE(s);
-    ASSERT_TRUE(s->restoreState(stateBytes(std::vector<double>(11, 0.375))));
-    const Bytes before = *s->saveState();
-    const std::vector<double> controllerBefore = s.controllerValues();
-    EXPECT_EQ(s->component()->setState(nullptr), kResultFalse);
-    EXPECT_EQ(s->controller()->setComponentState(nullptr), kResultFalse);
-    for (const CorruptState& r : corruptStates(distinctValues(), {0, 5, 10})) {
-        SCOPED_TRACE(r.what);
-        EXPECT_EQ(s.setProcessorState(r.bytes), kResultFalse);
-        EXPECT_EQ(s.setControllerState(r.bytes), kResultFalse);
-        EXPECT_EQ(*s->saveState(), before);
-        EXPECT_EQ(s.controllerValues(), controllerBefore);
-    }
+    expectCorruptStatesRefused(kBundle, std::vector<double>(11, 0.375), distinctValues(), {0, 5, 10});
 }
 
-// A stream that takes only its first `capacity` bytes, like a full disk.
-class FullStream : public host::MemoryStream {
-public:
-    explicit FullStream(size_t capacity) : capacity_(capacity) {}
-    tresult write(void* buffer, int32 numBytes, int32* written) override {
-        if (bytes().size() + static_cast<size_t>(numBytes) > capacity_) {
-            if (written != nullptr) *written = 0;
-            return kResultFalse;
-        }
-        return host::MemoryStream::write(buffer, numBytes, written);
-    }
-
-private:
-    size_t capacity_;
-};
-
-TEST(DoublerState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) {
-    BundleSession s = setUpBundle(kBundle);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->component()->getState(nullptr), kResultFalse);
-    const Bytes whole = *s->saveState();
-    for (size_t capacity : {0u, 3u, 20u, 91u}) {
-        auto stream = host::make<FullStream>(capacity);
-        EXPECT_EQ(s->component()->getState(stream.get()), kResultFalse) << capacity;
-        const size_t kept = capacity < 4 ? 0 : 4 + (capacity - 4) / 8 * 8;
-        EXPECT_EQ(stream->bytes(), Bytes(whole.begin(), whole.begin() + static_cast<long>(kept))) << capacity;
-    }
-}
+TEST(DoublerState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) { expectFailedWritesKeepWhatWasWritten(kBundle); }
 
 // A Bypass change taken in a block without samples is in the next state.
 TEST(DoublerState, ChangesFromAnEmptyBlockAreSaved) {

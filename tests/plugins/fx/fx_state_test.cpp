@@ -52,31 +52,13 @@ TEST(FxState, NewHarmonyProcessorWritesItsDefaultsAsVersionOneAnd13Doubles) {
     EXPECT_EQ(hex(Bytes(saved->begin(), saved->begin() + 12)), "01000000" "0000000000000000");
 }
 
-// Save from one instance, restore into a fresh one as hosts do (processor
-// setState, then controller setComponentState with the same bytes).
-TEST(FxState, EveryBuildRestoresItsSavedStateIntoAFreshInstance) {
-    for (const FxBuild& build : kFxBuilds) {
-        const char* bundle = build.bundle;
-        SCOPED_TRACE(bundle);
-        FxSession first = setUpFx(bundle);
-        ASSERT_TRUE(first);
-        ASSERT_TRUE(first->restoreState(fxState(distinctValues())));
-        const auto saved = first->saveState();
-        ASSERT_TRUE(saved);
-        EXPECT_EQ(hex(*saved), hex(fxState(distinctValues())));
+std::vector<double> distinct() {
+    const std::array<double, 13> values = distinctValues();
+    return {values.begin(), values.end()};
+}
 
-        FxSession second = setUpFx(bundle);
-        ASSERT_TRUE(second);
-        ASSERT_TRUE(second->restoreState(*saved));
-        const auto again = second->saveState();
-        ASSERT_TRUE(again);
-        EXPECT_EQ(hex(*again), hex(*saved));
-        EXPECT_EQ(second.controllerValues(), first.controllerValues());
-        for (const host::ParameterDescription& p : second->parameters()) {
-            const double wanted = p.id <= 12 ? distinctValues()[p.id] : 0.0;  // meters keep 0
-            EXPECT_EQ(second.controllerValue(p.id), wanted) << p.id;
-        }
-    }
+TEST(FxState, EveryBuildRestoresItsSavedStateIntoAFreshInstance) {
+    for (const FxBuild& build : kFxBuilds) expectStateSurvivesARestore(build.bundle, distinct());
 }
 
 // Slot 10 has no control in the harmony build: stored and written back by
@@ -132,33 +114,8 @@ TEST(FxState, OutOfRangeValuesAreClampedAndExtraBytesIgnored) {
     EXPECT_EQ(fx.controllerValue(3), 0.25);
 }
 
-// A stream that takes only its first `capacity` bytes, like a full disk.
-class FullStream : public host::MemoryStream {
-public:
-    explicit FullStream(size_t capacity) : capacity_(capacity) {}
-    Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* written) override {
-        if (bytes().size() + static_cast<size_t>(numBytes) > capacity_) {
-            if (written != nullptr) *written = 0;
-            return kResultFalse;
-        }
-        return host::MemoryStream::write(buffer, numBytes, written);
-    }
-
-private:
-    size_t capacity_;
-};
-
 TEST(FxState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) {
-    FxSession fx = setUpFx("ZantrelHarmony");
-    ASSERT_TRUE(fx);
-    EXPECT_EQ(fx->component()->getState(nullptr), kResultFalse);
-    const Bytes whole = *fx->saveState();
-    for (size_t capacity : {0u, 3u, 20u, 107u}) {
-        auto stream = host::make<FullStream>(capacity);
-        EXPECT_EQ(fx->component()->getState(stream.get()), kResultFalse) << capacity;
-        const size_t kept = capacity < 4 ? 0 : 4 + (capacity - 4) / 8 * 8;
-        EXPECT_EQ(hex(stream->bytes()), hex(Bytes(whole.begin(), whole.begin() + static_cast<long>(kept)))) << capacity;
-    }
+    expectFailedWritesKeepWhatWasWritten("ZantrelHarmony");
 }
 
 // Restoring a state does not reset the effect: a reverb tail and a pitch
@@ -200,32 +157,13 @@ TEST(FxState, RestoringDoesNotResetTheRunningEffect) {
     }
 }
 
-std::vector<CorruptState> refusals() {
-    const std::array<double, 13> good = distinctValues();
-    return corruptStates(std::vector<double>(good.begin(), good.end()), {0, 6, 10, 12});
-}
-
 // A refused stream changes neither half: the processor's next state and every
 // controller value stay as they were.
 TEST(FxState, RefusedStreamsLeaveBothHalvesUnchanged) {
+    std::vector<double> held(13, 0.375);
+    held[12] = 0.0;
     for (const char* bundle : {"ZantrelHarmony", "ZantrelVocalReverb", "ZantrelAutoKey"}) {
-        FxSession fx = setUpFx(bundle);
-        ASSERT_TRUE(fx);
-        std::array<double, 13> held = filled(0.375);
-        held[12] = 0.0;
-        ASSERT_TRUE(fx->restoreState(fxState(held)));
-        const Bytes before = *fx->saveState();
-        const std::vector<double> controllerBefore = fx.controllerValues();
-
-        EXPECT_EQ(fx->component()->setState(nullptr), kResultFalse);
-        EXPECT_EQ(fx->controller()->setComponentState(nullptr), kResultFalse);
-        for (const CorruptState& r : refusals()) {
-            SCOPED_TRACE(std::string(bundle) + ": " + r.what);
-            EXPECT_EQ(fx.setProcessorState(r.bytes), kResultFalse);
-            EXPECT_EQ(fx.setControllerState(r.bytes), kResultFalse);
-            EXPECT_EQ(hex(*fx->saveState()), hex(before));
-            EXPECT_EQ(fx.controllerValues(), controllerBefore);
-        }
+        expectCorruptStatesRefused(bundle, held, distinct(), {0, 6, 10, 12});
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "tests/plugins/fx_support/block_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/plugins/fx_support/voice_sample.h"
 #include "tests/support/signals.h"
@@ -64,16 +65,6 @@ INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, EqVoice,
 
 // --- Parameter intake -----------------------------------------------------
 
-struct IntakeCase {
-    const char* name;
-    std::vector<ParamPoint> points;
-    int32 numSamples;
-    ParamID id;  // the slot that changes, if any
-    double expected;
-};
-
-void PrintTo(const IntakeCase& c, std::ostream* os) { *os << c.name; }
-
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
@@ -94,49 +85,14 @@ const IntakeCase kIntake[] = {
 
 class EqIntake : public testing::TestWithParam<IntakeCase> {};
 
-TEST_P(EqIntake, StoresWhatTheStateThenShows) {
-    const IntakeCase& c = GetParam();
-    const FxBuild& eq = fxBuild(FxKind::equalizer);
-    std::vector<double> expected = defaults(eq);
-    if (c.expected >= 0.0) expected[c.id] = c.expected;
-
-    FxSession s = openFx(eq, kRate, 2, 512);
-    ASSERT_TRUE(s);
-    std::vector<float> left(64, 0.25f), right(64, -0.25f), outL(64, 9.0f), outR(64, 9.0f);
-    RawBlock block = rawBlock({left.data(), right.data()}, {outL.data(), outR.data()}, c.numSamples);
-    block.changes = c.points;
-    EXPECT_EQ(processRaw(*s.plugin, block), kResultOk);
-    const std::vector<double> state = stateValues(*s.plugin);
-    for (size_t id = 0; id < 13; ++id) EXPECT_EQ(state[id], expected[id]) << "ID " << id;
-    if (c.numSamples == 0) {
-        // Nothing else happens: outputs, silence flags and meters untouched.
-        EXPECT_EQ(outL, std::vector<float>(64, 9.0f));
-        EXPECT_EQ(outR, std::vector<float>(64, 9.0f));
-        EXPECT_EQ(block.silenceFlags, 0xDEADu);
-        EXPECT_TRUE(block.outputChanges.empty());
-    }
-}
+TEST_P(EqIntake, StoresWhatTheStateThenShows) { expectIntake("ZantrelVocalEQ", GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EqIntake, testing::ValuesIn(kIntake),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Block checks ---------------------------------------------------------
 
-struct Buffers {
-    std::vector<float> left = sine(440.0, kRate, 256, 0.5);
-    std::vector<float> right = sine(660.0, kRate, 256, 0.5);
-    std::vector<float> outL = std::vector<float>(256, 9.0f);
-    std::vector<float> outR = std::vector<float>(256, 9.0f);
-
-    RawBlock stereo() { return rawBlock({left.data(), right.data()}, {outL.data(), outR.data()}, 256); }
-};
-
-struct RefusedCase {
-    const char* name;
-    std::function<void(RawBlock&)> spoil;
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+using Buffers = BlockBuffers;
 
 const RefusedCase kRefused[] = {
     {"SixtyFourBitWithValidBuffers", [](RawBlock& b) { b.sampleSize = kSample64; }},
@@ -153,30 +109,7 @@ class EqRefusedBlock : public testing::TestWithParam<RefusedCase> {};
 // A refused block writes nothing and does not run the engine, but its
 // parameter changes stay.
 TEST_P(EqRefusedBlock, KeepsItsChangesAndLeavesEverythingElse) {
-    const FxBuild& eq = fxBuild(FxKind::equalizer);
-    FxSession s = openFx(eq, kRate, 2, 512);
-    ASSERT_TRUE(s);
-    Buffers buffers;
-    RawBlock block = buffers.stereo();
-    block.changes = {{4, 0, 1.0}};
-    GetParam().spoil(block);
-    EXPECT_EQ(processRaw(*s.plugin, block), kResultFalse);
-    EXPECT_EQ(buffers.outL, std::vector<float>(256, 9.0f));
-    EXPECT_EQ(buffers.outR, std::vector<float>(256, 9.0f));
-    EXPECT_EQ(block.silenceFlags, 0xDEADu);
-    EXPECT_EQ(stateValues(*s.plugin)[4], 1.0);
-
-    // The next block sounds as the first block of a processor that never saw it.
-    FxSession fresh = openFx(eq, kRate, 2, 512);
-    ASSERT_TRUE(fresh);
-    Buffers a;
-    Buffers b;
-    RawBlock next = a.stereo();
-    RawBlock first = b.stereo();
-    first.changes = {{4, 0, 1.0}};
-    ASSERT_EQ(processRaw(*s.plugin, next), kResultOk);
-    ASSERT_EQ(processRaw(*fresh.plugin, first), kResultOk);
-    EXPECT_EQ(firstDifference({a.outL, a.outR}, {b.outL, b.outR}), -1);
+    expectRefusedBlock("ZantrelVocalEQ", GetParam(), {4, 0, 1.0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EqRefusedBlock, testing::ValuesIn(kRefused),
@@ -195,17 +128,6 @@ TEST(FxBlock, EmptyBusListsEndTheBlockWithSuccess) {
     EXPECT_EQ(stateValues(*s.plugin)[kBypass], 1.0);
 }
 
-// Block shapes that are processed, each against the regular block it must
-// sound like on a fresh processor with `referenceChannels` on its buses.
-struct ShapeCase {
-    const char* name;
-    std::function<void(Buffers&, RawBlock&)> shape;
-    int32 referenceChannels;
-    std::function<void(Buffers&, RawBlock&)> reference;
-};
-
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
-
 const ShapeCase kShapes[] = {
     {"MissingInputChannel1ReadsAsSilence", [](Buffers&, RawBlock& b) { b.in[1] = nullptr; }, 2,
      [](Buffers& buffers, RawBlock&) { std::fill(buffers.right.begin(), buffers.right.end(), 0.0f); }},
@@ -223,23 +145,7 @@ const ShapeCase kShapes[] = {
 class EqBlockShape : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(EqBlockShape, SoundsLikeItsRegularCounterpart) {
-    const ShapeCase& c = GetParam();
-    const FxBuild& eq = fxBuild(FxKind::equalizer);
-    FxSession s = openFx(eq, kRate, 2, 512);
-    FxSession reference = openFx(eq, kRate, c.referenceChannels, 512);
-    ASSERT_TRUE(s && reference);
-    Buffers a;
-    RawBlock shaped = a.stereo();
-    shaped.changes = kEqSettings;
-    c.shape(a, shaped);
-    ASSERT_EQ(processRaw(*s.plugin, shaped), kResultOk);
-    Buffers b;
-    RawBlock regular = b.stereo();
-    regular.changes = kEqSettings;
-    c.reference(b, regular);
-    ASSERT_EQ(processRaw(*reference.plugin, regular), kResultOk);
-    EXPECT_EQ(firstDifference({a.outL, a.outR}, {b.outL, b.outR}), -1);
-    EXPECT_EQ(shaped.silenceFlags, regular.silenceFlags);
+    expectShapeLikeReference("ZantrelVocalEQ", GetParam(), kEqSettings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EqBlockShape, testing::ValuesIn(kShapes),

@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "host/factory_listing.h"
+#include "host/memory_stream.h"
 #include "host/text.h"
+#include "tests/plugins/fx_support/voice_sample.h"
 
 namespace zantrel::test {
 
@@ -93,6 +95,54 @@ void expectOnlyMonoOrStereoPairs(host::PluginInstance& plugin) {
     EXPECT_EQ(plugin.processor()->setBusArrangements(&stereo[0], 1, &stereo[1], 1), kResultTrue);
 }
 
+void expectVocalBuses(std::string_view bundle, const std::string& outputBusName) {
+    BundleSession s = createBundle(bundle);
+    ASSERT_TRUE(s);
+    const auto ins = s->buses(kAudio, kInput);
+    const auto outs = s->buses(kAudio, kOutput);
+    ASSERT_EQ(ins.size(), 1u);
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(ins[0].name, "Vocal input");
+    EXPECT_EQ(outs[0].name, outputBusName);
+    for (const auto& bus : {ins[0], outs[0]}) {
+        EXPECT_EQ(bus.channelCount, 2);
+        EXPECT_EQ(bus.busType, kMain);
+        EXPECT_EQ(bus.flags, static_cast<uint32>(BusInfo::kDefaultActive));
+    }
+    EXPECT_TRUE(s->buses(kEvent, kInput).empty());
+    EXPECT_TRUE(s->buses(kEvent, kOutput).empty());
+    expectOnlyMonoOrStereoPairs(*s.plugin);
+
+    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(s->setupProcessing(48000.0, 512, kSample64), kResultFalse);
+}
+
+void expectStartingProcessingResets(std::string_view bundle) {
+    constexpr double kRate = 48000.0;
+    constexpr long kSplit = 24000;
+    const Channels voice = stereoVoice(kRate);
+    Channels first;
+    Channels second;
+    for (const std::vector<float>& channel : voice) {
+        first.emplace_back(channel.begin(), channel.begin() + kSplit);
+        second.emplace_back(channel.begin() + kSplit, channel.end());
+    }
+    BundleSession fresh = openBundle(bundle, kRate, 2, 512);
+    BundleSession restarted = openBundle(bundle, kRate, 2, 512);
+    BundleSession paused = openBundle(bundle, kRate, 2, 512);
+    BundleSession running = openBundle(bundle, kRate, 2, 512);
+    ASSERT_TRUE(fresh && restarted && paused && running);
+    for (BundleSession* s : {&restarted, &paused, &running}) ASSERT_FALSE(render(*s->plugin, first, 512).empty());
+    EXPECT_EQ(restarted->processor()->setProcessing(1), kNotImplemented);
+    EXPECT_EQ(paused->processor()->setProcessing(0), kNotImplemented);
+    const Channels afterRestart = render(*restarted.plugin, second, 512);
+    EXPECT_EQ(firstDifference(afterRestart, render(*fresh.plugin, second, 512)), -1);
+    const Channels continued = render(*running.plugin, second, 512);
+    EXPECT_EQ(firstDifference(render(*paused.plugin, second, 512), continued), -1);
+    EXPECT_NE(firstDifference(afterRestart, continued), -1);
+}
+
 void expectParameters(const host::PluginInstance& plugin, const std::vector<ParameterRow>& rows) {
     const std::vector<host::ParameterDescription> listed = plugin.parameters();
     ASSERT_EQ(listed.size(), rows.size());
@@ -150,6 +200,88 @@ std::vector<CorruptState> corruptStates(const std::vector<double>& values, const
         }
     }
     return list;
+}
+
+void expectFreshState(std::string_view bundle, const std::vector<double>& defaults) {
+    BundleSession s = createBundle(bundle);
+    ASSERT_TRUE(s);
+    const auto saved = s->saveState();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 4 + 8 * defaults.size());
+    EXPECT_EQ(*saved, stateBytes(defaults));
+    for (size_t id = 0; id < defaults.size(); ++id) {
+        EXPECT_EQ(s.controllerValue(static_cast<ParamID>(id)), defaults[id]) << id;
+    }
+}
+
+void expectStateSurvivesARestore(std::string_view bundle, const std::vector<double>& values) {
+    SCOPED_TRACE(bundle);
+    BundleSession first = setUpBundle(bundle);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->restoreState(stateBytes(values)));
+    const auto saved = first->saveState();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, stateBytes(values));
+
+    BundleSession second = setUpBundle(bundle);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->restoreState(*saved));
+    EXPECT_EQ(*second->saveState(), *saved);
+    EXPECT_EQ(second.controllerValues(), first.controllerValues());
+    for (const host::ParameterDescription& p : second->parameters()) {
+        const bool stored = p.id < values.size();
+        EXPECT_EQ(second.controllerValue(p.id), stored ? values[p.id] : p.defaultValue) << p.id;
+    }
+}
+
+void expectCorruptStatesRefused(std::string_view bundle, const std::vector<double>& held,
+                                const std::vector<double>& values, const std::vector<size_t>& slots) {
+    BundleSession s = setUpBundle(bundle);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->restoreState(stateBytes(held)));
+    const Bytes before = *s->saveState();
+    const std::vector<double> controllerBefore = s.controllerValues();
+    EXPECT_EQ(s->component()->setState(nullptr), kResultFalse);
+    EXPECT_EQ(s->controller()->setComponentState(nullptr), kResultFalse);
+    for (const CorruptState& r : corruptStates(values, slots)) {
+        SCOPED_TRACE(std::string(bundle) + ": " + r.what);
+        EXPECT_EQ(s.setProcessorState(r.bytes), kResultFalse);
+        EXPECT_EQ(s.setControllerState(r.bytes), kResultFalse);
+        EXPECT_EQ(*s->saveState(), before);
+        EXPECT_EQ(s.controllerValues(), controllerBefore);
+    }
+}
+
+namespace {
+
+class FullStream : public host::MemoryStream {
+public:
+    explicit FullStream(size_t capacity) : capacity_(capacity) {}
+    tresult write(void* buffer, int32 numBytes, int32* written) override {
+        if (bytes().size() + static_cast<size_t>(numBytes) > capacity_) {
+            if (written != nullptr) *written = 0;
+            return kResultFalse;
+        }
+        return host::MemoryStream::write(buffer, numBytes, written);
+    }
+
+private:
+    size_t capacity_;
+};
+
+}  // namespace
+
+void expectFailedWritesKeepWhatWasWritten(std::string_view bundle) {
+    BundleSession s = setUpBundle(bundle);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->component()->getState(nullptr), kResultFalse);
+    const Bytes whole = *s->saveState();
+    for (size_t capacity : {size_t{0}, size_t{3}, size_t{20}, whole.size() - 1}) {
+        auto stream = host::make<FullStream>(capacity);
+        EXPECT_EQ(s->component()->getState(stream.get()), kResultFalse) << capacity;
+        const size_t kept = capacity < 4 ? 0 : 4 + (capacity - 4) / 8 * 8;
+        EXPECT_EQ(stream->bytes(), Bytes(whole.begin(), whole.begin() + static_cast<long>(kept))) << capacity;
+    }
 }
 
 std::vector<double> fallingMeterValues(double start) {

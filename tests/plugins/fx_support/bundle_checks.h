@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/plugin_instance.h"
@@ -26,6 +27,15 @@ struct FactoryRow {
 // The vendor record and the two classes, processor first, with every field
 // in the 8-bit and the UTF-16 view.
 void expectFactoryRow(const FactoryRow& row);
+
+// One stereo "Vocal input" bus and one stereo output bus of that name, main
+// and active, no event buses; mono or stereo pairs only; 32-bit samples only.
+void expectVocalBuses(std::string_view bundle, const std::string& outputBusName);
+
+// setProcessing(true) between two stretches of a stereo voice starts the
+// signal state afresh, setProcessing(false) leaves it running; both answer
+// with the base class's "not implemented".
+void expectStartingProcessingResets(std::string_view bundle);
 
 // Mono and stereo pairs are taken; every other offer is refused and leaves
 // both buses as they were, whichever layout they had.
@@ -67,6 +77,26 @@ struct CorruptState {
 // last value missing), another version, and NaN or an infinity in each of
 // `slots`.
 std::vector<CorruptState> corruptStates(const std::vector<double>& values, const std::vector<size_t>& slots);
+
+// A new processor saves version 1 and `defaults`, and its controller starts
+// from the same values.
+void expectFreshState(std::string_view bundle, const std::vector<double>& defaults);
+
+// Saved from one instance and restored into a fresh one as hosts do
+// (processor setState, then controller setComponentState with the same
+// bytes): the same bytes come back, and every stored ID's controller value
+// is its value, the meters keeping theirs.
+void expectStateSurvivesARestore(std::string_view bundle, const std::vector<double>& values);
+
+// A refused stream (every corrupt one from `values` and `slots`, and a null
+// stream) changes neither half of an instance holding `held`: the
+// processor's next state and every controller value stay as they were.
+void expectCorruptStatesRefused(std::string_view bundle, const std::vector<double>& held,
+                                const std::vector<double>& values, const std::vector<size_t>& slots);
+
+// getState into a stream that takes only its first bytes, like a full disk:
+// refused, and what was written before the failed write stays.
+void expectFailedWritesKeepWhatWasWritten(std::string_view bundle);
 
 // What a falling meter sends, block by block, as it sinks from `start` in
 // silence: 0.82 times the value last sent, for as long as that moves it by

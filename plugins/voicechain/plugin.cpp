@@ -1,0 +1,184 @@
+// The voice chain plug-in: a vocal channel strip (high-pass, de-esser,
+// presence shelf, compressor, output and mix), one chain per channel.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "dsp/voice_chain.h"
+#include "platform/vst3/sdk/editcontroller.h"
+#include "platform/vst3/sdk/module.h"
+#include "plugins/common/block_start.h"
+#include "plugins/common/bundle_factory.h"
+#include "plugins/common/meters.h"
+#include "plugins/common/param_handoff.h"
+#include "plugins/common/param_state.h"
+#include "plugins/common/vocal_processor.h"
+#include "plugins/voicechain/voice_params.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr zantrel::BundleRow kRow = {"Zantrel Voice Chain", "Zantrel Voice Chain Controller", "Fx|Dynamics|Filter",
+                                     "0.1.1",
+                                     {0x992DC6C5, 0xCA5F4F4C, 0xB2038FF6, 0x781A24CF},
+                                     {0xD7814AAD, 0x0DF74A25, 0xAB39EE8B, 0x0B14B812}};
+
+const FUID kProcessorUID = zantrel::processorUid(kRow);
+const FUID kControllerUID = zantrel::controllerUid(kRow);
+
+// ---------------------------------------------------------------------------
+// Processor
+
+class VoiceProcessor : public zantrel::VocalProcessor {
+public:
+    static FUnknown* createInstance(void* context);
+
+    VoiceProcessor() : VocalProcessor(u"Processed vocal") {}
+
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
+    tresult process(ProcessData& data) override;
+
+    // Audio thread's own copy; the main thread reaches it only via `handoff`.
+    zantrel::VoiceParams params = zantrel::kVoiceDefaults;
+    std::array<zantrel::VoiceChain, 2> chains;  // left (or mono), right
+    // Input peak, output peak and gain reduction as last sent; never reset.
+    std::array<double, zantrel::kVoiceMeters> meterCache{};
+    zantrel::ParamHandoff<zantrel::kVoiceStoredParams> handoff{zantrel::kVoiceDefaults};
+
+private:
+    void resetSignal(double sampleRate) override {
+        for (zantrel::VoiceChain& chain : chains) chain.reset(sampleRate);
+    }
+
+    struct BlockPeaks {
+        double input = 0.0;
+        double output = 0.0;
+        double reductionDb = 0.0;
+    };
+    // One channel of a checked block through its chain; true when every
+    // output sample is silent.
+    bool runChannel(ProcessData& data, size_t channel, const zantrel::Controls& controls, BlockPeaks& peaks);
+};
+
+FUnknown* VoiceProcessor::createInstance(void*) {
+    auto* processor = new VoiceProcessor;
+    processor->setControllerClass(kControllerUID);
+    return static_cast<IAudioProcessor*>(processor);
+}
+
+// A state stored on the main thread replaces the audio thread's values at the
+// start of a block; after the block's own changes are taken, the result is
+// published back so the next getState sees it (also after a 0-sample block).
+// A missing output channel is skipped, not refused: the other channel still
+// runs, and a block without a common channel still updates the meters.
+tresult VoiceProcessor::process(ProcessData& data) {
+    handoff.takeFromMain(params);
+    zantrel::takeParameterChanges(data.inputParameterChanges, params);
+    handoff.publishFromAudio(params);
+
+    switch (zantrel::startBlock(data)) {
+        case zantrel::BlockStart::empty: return kResultOk;
+        case zantrel::BlockStart::refused: return kResultFalse;
+        case zantrel::BlockStart::ready: break;
+    }
+    const zantrel::Controls controls = zantrel::voiceControls(params);
+    AudioBusBuffers& out = data.outputs[0];
+    const int32 channels = std::min(data.inputs[0].numChannels, out.numChannels);
+    BlockPeaks peaks;
+    uint64 silenceFlags = 0;
+    for (size_t c = 0; c < chains.size() && static_cast<int32>(c) < channels; ++c) {
+        if (out.channelBuffers32[c] == nullptr) continue;
+        if (runChannel(data, c, controls, peaks)) silenceFlags |= uint64{1} << c;
+    }
+    out.silenceFlags = silenceFlags;
+
+    const std::array<double, zantrel::kVoiceMeters> meters = {
+        zantrel::peakMeterValue(peaks.input), zantrel::peakMeterValue(peaks.output),
+        std::clamp(peaks.reductionDb / zantrel::kVoiceReductionRangeDb, 0.0, 1.0)};
+    zantrel::sendFallingMeters(meters, meterCache, zantrel::kVoiceFirstMeterId, data.outputParameterChanges);
+    return kResultOk;
+}
+
+bool VoiceProcessor::runChannel(ProcessData& data, size_t channel, const zantrel::Controls& controls,
+                                BlockPeaks& peaks) {
+    const Sample32* input = data.inputs[0].channelBuffers32[channel];
+    Sample32* output = data.outputs[0].channelBuffers32[channel];
+    zantrel::VoiceChain& chain = chains[channel];
+    bool silent = true;
+    // fmax passes over a NaN, so a NaN sample (which bypass lets through)
+    // does not reach the meters.
+    for (int32 i = 0; i < data.numSamples; ++i) {
+        const float x = input != nullptr ? input[i] : 0.0f;
+        const float y = chain.process(x, controls);
+        output[i] = y;
+        silent = silent && zantrel::isSilent(y);
+        peaks.input = std::fmax(peaks.input, std::fabs(x));
+        peaks.output = std::fmax(peaks.output, std::fabs(y));
+        peaks.reductionDb = std::fmax(peaks.reductionDb, chain.gainReduction);
+    }
+    return silent;
+}
+
+// All or nothing: a refused stream leaves every value as it was. The chains
+// are not reset; the values reach them through the next block's controls.
+tresult VoiceProcessor::setState(IBStream* state) {
+    return zantrel::storeParamState(state, handoff) ? kResultOk : kResultFalse;
+}
+
+tresult VoiceProcessor::getState(IBStream* state) {
+    return zantrel::saveParamState(state, handoff) ? kResultOk : kResultFalse;
+}
+
+// ---------------------------------------------------------------------------
+// Controller
+
+class VoiceController : public EditController {
+public:
+    static FUnknown* createInstance(void* context);
+
+    tresult initialize(FUnknown* context) override;
+    tresult setComponentState(IBStream* state) override;
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
+    tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
+};
+
+FUnknown* VoiceController::createInstance(void*) { return static_cast<IEditController*>(new VoiceController); }
+
+tresult VoiceController::initialize(FUnknown* context) {
+    if (EditController::initialize(context) != kResultOk) return kResultFalse;
+    zantrel::registerLinearParams(parameters, zantrel::kVoiceParams);
+    return kResultOk;
+}
+
+// Starts from the defaults; every stored ID is set in order once the whole
+// stream is read.
+tresult VoiceController::setComponentState(IBStream* state) {
+    const bool read = zantrel::applyParamState(state, zantrel::kVoiceDefaults,
+                                               [this](ParamID id, double value) { setParamNormalized(id, value); });
+    return read ? kResultOk : kResultFalse;
+}
+
+// A value that is not finite, or no string to write to, is refused; every
+// value shown, the meters' included, is clamped to 0..1 first.
+tresult VoiceController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
+    if (!std::isfinite(valueNormalized)) return kResultFalse;
+    return zantrel::tableValueText(zantrel::kVoiceParams, id, valueNormalized, true, string) ? kResultOk
+                                                                                            : kResultFalse;
+}
+
+tresult VoiceController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+    return zantrel::tableTextValue(zantrel::kVoiceParams, id, string, valueNormalized) ? kResultOk : kResultFalse;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Factory
+
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
+    return zantrel::bundleFactory(kRow, VoiceProcessor::createInstance, VoiceController::createInstance);
+}

@@ -1,0 +1,176 @@
+// The voice chain's meters through our host: input and output peaks and the
+// gain reduction as output parameter changes, against the sound, falling.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "dsp/voice_chain.h"
+#include "host/parameter_changes.h"
+#include "tests/plugins/fx_support/bundle_checks.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/plugins/fx_support/voice_sample.h"
+
+namespace zantrel::test {
+namespace {
+
+using namespace Steinberg;
+using host::ParamPoint;
+
+constexpr const char* kBundle = "ZantrelVoiceChain";
+constexpr int32 kBlock = 512;
+enum MeterId : Vst::ParamID { inputPeak = 10, outputPeak = 11, gainReduction = 12 };
+
+double meterOf(double peak) {
+    return std::clamp((20.0 * std::log10(std::max(peak, 1e-9)) + 60.0) / 60.0, 0.0, 1.0);
+}
+
+std::map<Vst::ParamID, double> byId(const std::vector<ParamPoint>& changes) {
+    std::map<Vst::ParamID, double> out;
+    for (const ParamPoint& p : changes) {
+        EXPECT_EQ(p.offset, 0);
+        EXPECT_TRUE(p.id >= inputPeak && p.id <= gainReduction) << p.id;
+        out[p.id] = p.value;
+    }
+    return out;
+}
+
+std::map<Vst::ParamID, double> block(host::PluginInstance& plugin, const float* left, const float* right,
+                                     std::vector<float>& outL, std::vector<float>& outR,
+                                     const std::vector<ParamPoint>& changes = {}) {
+    const float* in[2] = {left, right};
+    float* out[2] = {outL.data(), outR.data()};
+    EXPECT_EQ(plugin.processBlock(in, out, kBlock, changes), kResultOk);
+    return byId(plugin.outputChanges());
+}
+
+// Over a spoken phrase at the defaults, block by block: the peaks of both
+// channels' input and output and the largest reduction (over 24 dB), each
+// raised to 0.82 of the value last sent and sent when it moved by 0.002.
+TEST(VoiceMeters, FollowTheVoiceBlockByBlock) {
+    constexpr double kRate = 48000.0;
+    const Channels voice = stereoVoice(kRate);
+    BundleSession s = openBundle(kBundle, kRate, 2, kBlock);
+    ASSERT_TRUE(s);
+    Controls defaults;  // the processor's defaults mapped as it maps them
+    defaults.highPass = 20 + 300 * 0.2;
+    defaults.threshold = 60 * 0.7 - 60;
+    defaults.ratio = 1 + 11 * (2.0 / 11.0);
+    defaults.attack = 0.1 + 100 * 0.099;
+    defaults.release = 10 + 500 * 0.18;
+    defaults.presence = 24 * 0.5 - 12;
+    defaults.output = 48 * 0.5 - 24;
+    VoiceChain chains[2];
+    for (VoiceChain& chain : chains) chain.reset(kRate);
+
+    std::vector<float> outL(kBlock), outR(kBlock);
+    double last[3] = {0, 0, 0};
+    int sends = 0;
+    for (size_t pos = 0; pos + kBlock <= voice[0].size(); pos += kBlock) {
+        const auto sent = block(*s.plugin, voice[0].data() + pos, voice[1].data() + pos, outL, outR);
+        double in = 0.0, out = 0.0, reduction = 0.0;
+        for (size_t ch = 0; ch < 2; ++ch) {
+            for (size_t n = pos; n < pos + kBlock; ++n) {
+                const float y = chains[ch].process(voice[ch][n], defaults);
+                in = std::max(in, std::fabs(double(voice[ch][n])));
+                out = std::max(out, std::fabs(double(y)));
+                reduction = std::max(reduction, chains[ch].gainReduction);
+            }
+        }
+        const double values[3] = {meterOf(in), meterOf(out), std::min(reduction / 24.0, 1.0)};
+        for (int m = 0; m < 3; ++m) {
+            const auto id = static_cast<Vst::ParamID>(inputPeak + m);
+            const double v = std::max(values[m], 0.82 * last[m]);
+            SCOPED_TRACE(testing::Message() << "block at " << pos << ", meter " << id);
+            if (std::fabs(v - last[m]) >= 0.002) {
+                ASSERT_EQ(sent.count(id), 1u);
+                EXPECT_EQ(sent.at(id), v);
+                last[m] = v;
+                ++sends;
+            } else {
+                EXPECT_EQ(sent.count(id), 0u);
+            }
+        }
+    }
+    EXPECT_GT(sends, 60);
+}
+
+// A +A, -A, ... square at Nyquist through the 320 Hz high-pass holds the
+// detector on a constant level once the high-pass has settled: 8 dB over a -30 dB threshold at 4:1 is a
+// steady 6 dB of reduction, which the meter shows as 6/24 = 0.25. In
+// silence every meter then sinks by 0.82 a block until it rests.
+TEST(VoiceMeters, SteadyReductionOf6DbReadsAQuarterAndFallsInSilence) {
+    constexpr double kRate = 48000.0;
+    const std::vector<ParamPoint> steady = {{0, 0, 1.0}, {1, 0, 0.0}, {2, 0, 0.5},  {3, 0, 3.0 / 11.0},
+                                            {4, 0, 0.0}, {5, 0, 0.0}, {6, 0, 0.5}, {7, 0, 0.5}};
+    const double a = 1.0 - std::exp(-6.283185307179586 * 320.0 / kRate);
+    const auto amplitude = static_cast<float>(std::pow(10.0, -22.0 / 20.0) * (2.0 - a) / (2.0 * (1.0 - a)));
+    std::vector<float> square(kBlock), silence(kBlock, 0.0f), outL(kBlock), outR(kBlock);
+    for (size_t n = 0; n < square.size(); ++n) square[n] = n % 2 == 0 ? amplitude : -amplitude;
+
+    BundleSession s = openBundle(kBundle, kRate, 2, kBlock);
+    ASSERT_TRUE(s);
+    std::map<Vst::ParamID, double> last;
+    for (int i = 0; i < 20; ++i) {
+        const auto sent = block(*s.plugin, square.data(), square.data(), outL, outR,
+                                i == 0 ? steady : std::vector<ParamPoint>{});
+        for (const auto& [id, v] : sent) last[id] = v;
+    }
+    // The dead band may hold it a hair off after the high-pass's first overshoot.
+    EXPECT_NEAR(last.at(gainReduction), 0.25, 0.002);
+
+    std::map<Vst::ParamID, std::vector<double>> falling;
+    for (int i = 0; i < 60; ++i) {
+        for (const auto& [id, v] : block(*s.plugin, silence.data(), silence.data(), outL, outR)) {
+            falling[id].push_back(v);
+        }
+    }
+    for (Vst::ParamID id : {inputPeak, outputPeak, gainReduction}) {
+        EXPECT_EQ(falling[id], fallingMeterValues(last.at(id))) << id;
+    }
+    EXPECT_TRUE(s->outputChanges().empty());
+}
+
+// A block whose buses share no channel processes nothing but still ends
+// with success, clears the silence flags and lets every meter fall.
+TEST(VoiceMeters, ABlockWithoutACommonChannelStillLetsTheMetersFall) {
+    BundleSession s = openBundle(kBundle, 48000.0, 2, kBlock);
+    ASSERT_TRUE(s);
+    std::vector<float> loud(kBlock, 0.5f), outL(kBlock), outR(kBlock);
+    const auto first = block(*s.plugin, loud.data(), loud.data(), outL, outR);
+    ASSERT_EQ(first.count(inputPeak), 1u);
+
+    // An input bus with its channel array but no channels.
+    std::fill(outL.begin(), outL.end(), 9.0f);
+    float* inputs[2] = {loud.data(), loud.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    Vst::AudioBusBuffers in;
+    in.numChannels = 0;
+    in.channelBuffers32 = inputs;
+    Vst::AudioBusBuffers out;
+    out.numChannels = 2;
+    out.channelBuffers32 = outputs;
+    out.silenceFlags = 0xDEAD;
+    auto changes = host::make<host::ParameterChanges>();
+    Vst::ProcessData data;
+    data.numSamples = kBlock;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    data.outputParameterChanges = changes.get();
+    ASSERT_EQ(s->processor()->process(data), kResultOk);
+    EXPECT_EQ(out.silenceFlags, 0u);
+    EXPECT_EQ(outL, std::vector<float>(kBlock, 9.0f));
+    const auto fell = byId(changes->points());
+    for (const auto& [id, v] : first) {
+        ASSERT_EQ(fell.count(id), 1u) << id;
+        EXPECT_EQ(fell.at(id), 0.82 * v) << id;
+    }
+}
+
+}  // namespace
+}  // namespace zantrel::test

@@ -1,0 +1,67 @@
+// The voice chain's set-up through our host: its factory row, buses and
+// layouts, sample size, latency and tail, its parameter list and the
+// defaults its first state shows.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "tests/plugins/fx_support/bundle_checks.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
+
+namespace zantrel::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+constexpr const char* kBundle = "ZantrelVoiceChain";
+
+TEST(VoiceSetUp, FactoryShowsTheVoiceChainsRow) {
+    expectFactoryRow({kBundle, "Zantrel Voice Chain", "Fx|Dynamics|Filter", "0.1.1",
+                      {0x992DC6C5, 0xCA5F4F4C, 0xB2038FF6, 0x781A24CF},
+                      {0xD7814AAD, 0x0DF74A25, 0xAB39EE8B, 0x0B14B812}});
+}
+
+TEST(VoiceSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) { expectVocalBuses(kBundle, "Processed vocal"); }
+
+TEST(VoiceSetUp, ReportsNoLatencyAndNoTail) {
+    BundleSession s = createBundle(kBundle);
+    ASSERT_TRUE(s);
+    for (double rate : {44100.0, 96000.0, 8000.0, std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(s->setupProcessing(rate, 512), kResultOk) << rate;
+        EXPECT_EQ(s->latency(), 0u);
+        EXPECT_EQ(s->tail(), 0u);
+    }
+}
+
+TEST(VoiceSetUp, ShowsItsThirteenParameters) {
+    BundleSession s = createBundle(kBundle);
+    ASSERT_TRUE(s);
+    constexpr int32_t A = ParameterInfo::kCanAutomate;
+    constexpr int32_t kMeter = ParameterInfo::kIsReadOnly;
+    expectParameters(*s.plugin, {
+                                    {"High-pass", "Hz", 0, 0.2, A},
+                                    {"De-ess", "%", 0, 0.35, A},
+                                    {"Threshold", "dB", 0, 0.7, A},
+                                    {"Ratio", ":1", 0, 2.0 / 11.0, A},
+                                    {"Attack", "ms", 0, 0.099, A},
+                                    {"Release", "ms", 0, 0.18, A},
+                                    {"Presence", "dB", 0, 0.5, A},
+                                    {"Output", "dB", 0, 0.5, A},
+                                    {"Mix", "%", 0, 1.0, A},
+                                    {"Bypass", "", 1, 0.0, 0x10001},
+                                    {"Input peak", "dBFS", 0, 0.0, kMeter},
+                                    {"Output peak", "dBFS", 0, 0.0, kMeter},
+                                    {"Gain reduction", "dB", 0, 0.0, kMeter},
+                                });
+}
+
+TEST(VoiceSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd10Doubles) {
+    expectFreshState(kBundle, {0.2, 0.35, 0.7, 2.0 / 11.0, 0.099, 0.18, 0.5, 0.5, 1.0, 0.0});
+}
+
+TEST(VoiceSetUp, StartingProcessingResetsTheSignalState) { expectStartingProcessingResets(kBundle); }
+
+}  // namespace
+}  // namespace zantrel::test

@@ -1,0 +1,49 @@
+// The voice chain's state through our host: both halves, the exact bytes,
+// the refusals, and the values that survive a save and restore.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/plugins/fx_support/bundle_checks.h"
+#include "tests/plugins/fx_support/fx_bundle.h"
+
+namespace zantrel::test {
+namespace {
+
+using namespace Steinberg;
+
+constexpr const char* kBundle = "ZantrelVoiceChain";
+
+// Distinct values unlike any default, Bypass on.
+std::vector<double> distinctValues() { return {0.11, 0.92, 0.13, 0.64, 0.35, 0.06, 0.77, 0.28, 0.49, 1.0}; }
+
+TEST(VoiceState, RestoresItsSavedStateByteForByteIntoAFreshInstance) {
+    expectStateSurvivesARestore(kBundle, distinctValues());
+}
+
+// Out of range is clamped, not refused; bytes after the 84th are not read.
+TEST(VoiceState, ClampsOutOfRangeValuesAndIgnoresExtraBytes) {
+    BundleSession s = setUpBundle(kBundle);
+    ASSERT_TRUE(s);
+    std::vector<double> values = distinctValues();
+    values[3] = 20.0;
+    values[8] = -1.0;
+    Bytes state = stateBytes(values);
+    state.insert(state.end(), 8, 0xff);
+    ASSERT_TRUE(s->restoreState(state));
+    values[3] = 1.0;
+    values[8] = 0.0;
+    EXPECT_EQ(*s->saveState(), stateBytes(values));
+    EXPECT_EQ(s.controllerValue(3), 1.0);
+    EXPECT_EQ(s.controllerValue(8), 0.0);
+}
+
+TEST(VoiceState, RefusedStreamsLeaveBothHalvesUnchanged) {
+    expectCorruptStatesRefused(kBundle, std::vector<double>(10, 0.625), distinctValues(), {0, 4, 9});
+}
+
+TEST(VoiceState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) { expectFailedWritesKeepWhatWasWritten(kBundle); }
+
+}  // namespace
+}  // namespace zantrel::test
