@@ -4,7 +4,12 @@
 // 32-bit samples only; and a reset of the signal state at every set-up and
 // every start of processing.
 
+#include <array>
+#include <cstddef>
+
 #include "platform/vst3/sdk/audioeffect.h"
+#include "plugins/common/param_handoff.h"
+#include "plugins/common/param_state.h"
 
 namespace zantrel {
 
@@ -29,6 +34,45 @@ protected:
 
 private:
     const char16_t* outputBusName_;
+};
+
+// A processor whose N stored parameters are its state: setState takes a whole
+// stream or nothing, getState writes what was last stored or processed, and
+// the two reach the audio thread through a lock-free hand-off.
+template <size_t N>
+class ParamProcessor : public VocalProcessor {
+public:
+    using Params = std::array<double, N>;
+
+    ParamProcessor(const char16_t* outputBusName, const Params& defaults)
+        : VocalProcessor(outputBusName), params(defaults), handoff(defaults) {}
+
+    // All or nothing: a refused stream leaves every value as it was. The
+    // signal state is not reset; the values reach it in the next block.
+    Steinberg::tresult setState(Steinberg::IBStream* state) override {
+        return storeParamState(state, handoff) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    }
+    Steinberg::tresult getState(Steinberg::IBStream* state) override {
+        return saveParamState(state, handoff) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    }
+
+protected:
+    // A block's first step: a state stored on the main thread replaces the
+    // audio thread's values, `take(params)` applies the block's own changes,
+    // and the result is published so the next getState sees it (also after
+    // a block without samples).
+    template <typename Take>
+    void takeBlockParams(Take&& take) {
+        handoff.takeFromMain(params);
+        take(params);
+        handoff.publishFromAudio(params);
+    }
+
+    // Audio thread's own copy; the main thread reaches it only via `handoff`.
+    Params params;
+
+private:
+    ParamHandoff<N> handoff;
 };
 
 }  // namespace zantrel

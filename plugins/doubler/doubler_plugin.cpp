@@ -7,13 +7,11 @@
 
 #include "dsp/sample_rate.h"
 #include "dsp/vocal_doubler.h"
-#include "platform/vst3/sdk/editcontroller.h"
 #include "platform/vst3/sdk/module.h"
 #include "plugins/common/block_start.h"
 #include "plugins/common/bundle_factory.h"
+#include "plugins/common/linear_controller.h"
 #include "plugins/common/meters.h"
-#include "plugins/common/param_handoff.h"
-#include "plugins/common/param_state.h"
 #include "plugins/common/tail_samples.h"
 #include "plugins/common/vocal_processor.h"
 #include "plugins/doubler/doubler_params.h"
@@ -36,23 +34,18 @@ constexpr double kTailSeconds = 0.15;
 // ---------------------------------------------------------------------------
 // Processor
 
-class DoublerProcessor : public zantrel::VocalProcessor {
+class DoublerProcessor : public zantrel::ParamProcessor<zantrel::kDoublerStoredParams> {
 public:
     static FUnknown* createInstance(void* context);
 
-    DoublerProcessor() : VocalProcessor(u"Doubled vocal") {}
+    DoublerProcessor() : ParamProcessor(u"Doubled vocal", zantrel::kDoublerDefaults) {}
 
-    tresult setState(IBStream* state) override;
-    tresult getState(IBStream* state) override;
     uint32 getTailSamples() override;
     tresult process(ProcessData& data) override;
 
-    // Audio thread's own copy; the main thread reaches it only via `handoff`.
-    zantrel::DoublerParams params = zantrel::kDoublerDefaults;
     // Input, output, voice A and voice B peaks as last sent; never reset.
     std::array<double, zantrel::kDoublerMeters> meterCache{};
     zantrel::VocalDoubler doubler;
-    zantrel::ParamHandoff<zantrel::kDoublerStoredParams> handoff{zantrel::kDoublerDefaults};
 
 private:
     void resetSignal(double sampleRate) override { doubler.reset(sampleRate); }
@@ -75,13 +68,8 @@ uint32 DoublerProcessor::getTailSamples() {
     return zantrel::tailSampleCount(rate * kTailSeconds);
 }
 
-// A state stored on the main thread replaces the audio thread's values at the
-// start of a block; after the block's own changes are taken, the result is
-// published back so the next getState sees it (also after a 0-sample block).
 tresult DoublerProcessor::process(ProcessData& data) {
-    handoff.takeFromMain(params);
-    zantrel::takeParameterChanges(data.inputParameterChanges, params);
-    handoff.publishFromAudio(params);
+    takeBlockParams([&](Params& p) { zantrel::takeParameterChanges(data.inputParameterChanges, p); });
 
     switch (zantrel::startBlock(data)) {
         case zantrel::BlockStart::empty: return kResultOk;
@@ -141,54 +129,16 @@ void DoublerProcessor::runFrames(ProcessData& data, bool stereo) {
     zantrel::sendFallingMeters(meters, meterCache, zantrel::kDoublerFirstMeterId, data.outputParameterChanges);
 }
 
-// All or nothing: a refused stream leaves every value as it was. The doubler
-// is not reset; the values reach it through the next block's controls.
-tresult DoublerProcessor::setState(IBStream* state) {
-    return zantrel::storeParamState(state, handoff) ? kResultOk : kResultFalse;
-}
-
-tresult DoublerProcessor::getState(IBStream* state) {
-    return zantrel::saveParamState(state, handoff) ? kResultOk : kResultFalse;
-}
-
 // ---------------------------------------------------------------------------
 // Controller
 
-class DoublerController : public EditController {
-public:
-    static FUnknown* createInstance(void* context);
-
-    tresult initialize(FUnknown* context) override;
-    tresult setComponentState(IBStream* state) override;
-    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
-    tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
-};
-
-FUnknown* DoublerController::createInstance(void*) { return static_cast<IEditController*>(new DoublerController); }
-
-tresult DoublerController::initialize(FUnknown* context) {
-    if (EditController::initialize(context) != kResultOk) return kResultFalse;
-    zantrel::registerLinearParams(parameters, zantrel::kDoublerParams);
-    return kResultOk;
-}
-
-// Starts from the defaults; every stored ID is set in order once the whole
-// stream is read.
-tresult DoublerController::setComponentState(IBStream* state) {
-    const bool read = zantrel::applyParamState(state, zantrel::kDoublerDefaults,
-                                               [this](ParamID id, double value) { setParamNormalized(id, value); });
-    return read ? kResultOk : kResultFalse;
-}
-
 // Controls and Bypass show their clamped value; meters show x as given.
-tresult DoublerController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
-    return zantrel::tableValueText(zantrel::kDoublerParams, id, valueNormalized, false, string) ? kResultOk
-                                                                                                : kResultFalse;
-}
+class DoublerController : public zantrel::LinearController<zantrel::kDoublerStoredParams> {
+public:
+    static FUnknown* createInstance(void*) { return static_cast<IEditController*>(new DoublerController); }
 
-tresult DoublerController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
-    return zantrel::tableTextValue(zantrel::kDoublerParams, id, string, valueNormalized) ? kResultOk : kResultFalse;
-}
+    DoublerController() : LinearController(zantrel::kDoublerParams, false) {}
+};
 
 }  // namespace
 

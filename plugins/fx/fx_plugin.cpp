@@ -10,7 +10,6 @@
 #include "dsp/fx_engine.h"
 #include "dsp/fx_kind.h"
 #include "plugins/common/bundle_factory.h"
-#include "plugins/common/param_handoff.h"
 #include "plugins/common/param_state.h"
 #include "plugins/common/tail_samples.h"
 #include "plugins/common/vocal_processor.h"
@@ -82,17 +81,13 @@ constexpr double kReverbTailSeconds = 8.2;
 // ---------------------------------------------------------------------------
 // Processor
 
-class FxProcessor : public zantrel::VocalProcessor {
+class FxProcessor : public zantrel::ParamProcessor<zantrel::kFxParamSlots> {
 public:
     static FUnknown* createInstance(void* context);
 
-    FxProcessor() : VocalProcessor(u"Processed vocal"), handoff(initialParams()), engine(kKind) {
-        params = initialParams();
-    }
+    FxProcessor() : ParamProcessor(u"Processed vocal", initialParams()), engine(kKind) {}
 
     tresult initialize(FUnknown* context) override;
-    tresult setState(IBStream* state) override;
-    tresult getState(IBStream* state) override;
     uint32 getLatencySamples() override;
     tresult process(ProcessData& data) override;
     uint32 getTailSamples() override;
@@ -100,10 +95,7 @@ public:
     // Defaults of the kind's controls; unused slots and Bypass 0.
     static zantrel::FxParams initialParams();
 
-    // Audio thread's own copy; the main thread reaches it only via `handoff`.
-    zantrel::FxParams params{};
     zantrel::FxMeterValues meterCache{};
-    zantrel::ParamHandoff<zantrel::kFxParamSlots> handoff;
     zantrel::FxEngine engine;
 
 private:
@@ -145,14 +137,11 @@ uint32 FxProcessor::getTailSamples() {
     return 0;
 }
 
-// A state stored on the main thread replaces the audio thread's values at the
-// start of a block; after the block's own changes are taken, the result is
-// published back so the next getState sees it (also after a 0-sample block).
 tresult FxProcessor::process(ProcessData& data) {
-    handoff.takeFromMain(params);
-    zantrel::fxTakeParameterChanges(kKind, data.inputParameterChanges, params);
-    if constexpr (kKind == FxKind::vocoder) zantrel::fxTakeCarrierNotes(data.inputEvents, params);
-    handoff.publishFromAudio(params);
+    takeBlockParams([&](Params& p) {
+        zantrel::fxTakeParameterChanges(kKind, data.inputParameterChanges, p);
+        if constexpr (kKind == FxKind::vocoder) zantrel::fxTakeCarrierNotes(data.inputEvents, p);
+    });
 
     switch (zantrel::fxRunBlock(engine, params, data)) {
         case zantrel::FxBlockOutcome::empty: return kResultOk;
@@ -163,16 +152,6 @@ tresult FxProcessor::process(ProcessData& data) {
         zantrel::fxSendMeters(kKind, zantrel::fxMeterValues(engine), meterCache, data.outputParameterChanges);
     }
     return kResultOk;
-}
-
-// All or nothing: a refused stream leaves every value as it was. The engine is
-// not reset; the values reach it through the next block's control mapping.
-tresult FxProcessor::setState(IBStream* state) {
-    return zantrel::storeParamState(state, handoff) ? kResultOk : kResultFalse;
-}
-
-tresult FxProcessor::getState(IBStream* state) {
-    return zantrel::saveParamState(state, handoff) ? kResultOk : kResultFalse;
 }
 
 // ---------------------------------------------------------------------------

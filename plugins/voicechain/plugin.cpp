@@ -6,13 +6,11 @@
 #include <cmath>
 
 #include "dsp/voice_chain.h"
-#include "platform/vst3/sdk/editcontroller.h"
 #include "platform/vst3/sdk/module.h"
 #include "plugins/common/block_start.h"
 #include "plugins/common/bundle_factory.h"
+#include "plugins/common/linear_controller.h"
 #include "plugins/common/meters.h"
-#include "plugins/common/param_handoff.h"
-#include "plugins/common/param_state.h"
 #include "plugins/common/vocal_processor.h"
 #include "plugins/voicechain/voice_params.h"
 
@@ -32,22 +30,17 @@ const FUID kControllerUID = zantrel::controllerUid(kRow);
 // ---------------------------------------------------------------------------
 // Processor
 
-class VoiceProcessor : public zantrel::VocalProcessor {
+class VoiceProcessor : public zantrel::ParamProcessor<zantrel::kVoiceStoredParams> {
 public:
     static FUnknown* createInstance(void* context);
 
-    VoiceProcessor() : VocalProcessor(u"Processed vocal") {}
+    VoiceProcessor() : ParamProcessor(u"Processed vocal", zantrel::kVoiceDefaults) {}
 
-    tresult setState(IBStream* state) override;
-    tresult getState(IBStream* state) override;
     tresult process(ProcessData& data) override;
 
-    // Audio thread's own copy; the main thread reaches it only via `handoff`.
-    zantrel::VoiceParams params = zantrel::kVoiceDefaults;
     std::array<zantrel::VoiceChain, 2> chains;  // left (or mono), right
     // Input peak, output peak and gain reduction as last sent; never reset.
     std::array<double, zantrel::kVoiceMeters> meterCache{};
-    zantrel::ParamHandoff<zantrel::kVoiceStoredParams> handoff{zantrel::kVoiceDefaults};
 
 private:
     void resetSignal(double sampleRate) override {
@@ -70,15 +63,10 @@ FUnknown* VoiceProcessor::createInstance(void*) {
     return static_cast<IAudioProcessor*>(processor);
 }
 
-// A state stored on the main thread replaces the audio thread's values at the
-// start of a block; after the block's own changes are taken, the result is
-// published back so the next getState sees it (also after a 0-sample block).
 // A missing output channel is skipped, not refused: the other channel still
 // runs, and a block without a common channel still updates the meters.
 tresult VoiceProcessor::process(ProcessData& data) {
-    handoff.takeFromMain(params);
-    zantrel::takeParameterChanges(data.inputParameterChanges, params);
-    handoff.publishFromAudio(params);
+    takeBlockParams([&](Params& p) { zantrel::takeParameterChanges(data.inputParameterChanges, p); });
 
     switch (zantrel::startBlock(data)) {
         case zantrel::BlockStart::empty: return kResultOk;
@@ -123,56 +111,22 @@ bool VoiceProcessor::runChannel(ProcessData& data, size_t channel, const zantrel
     return silent;
 }
 
-// All or nothing: a refused stream leaves every value as it was. The chains
-// are not reset; the values reach them through the next block's controls.
-tresult VoiceProcessor::setState(IBStream* state) {
-    return zantrel::storeParamState(state, handoff) ? kResultOk : kResultFalse;
-}
-
-tresult VoiceProcessor::getState(IBStream* state) {
-    return zantrel::saveParamState(state, handoff) ? kResultOk : kResultFalse;
-}
-
 // ---------------------------------------------------------------------------
 // Controller
 
-class VoiceController : public EditController {
+// Every value shown, the meters' included, is clamped to 0..1 first; a value
+// that is not a number is refused, since a clamp cannot make one of it.
+class VoiceController : public zantrel::LinearController<zantrel::kVoiceStoredParams> {
 public:
-    static FUnknown* createInstance(void* context);
+    static FUnknown* createInstance(void*) { return static_cast<IEditController*>(new VoiceController); }
 
-    tresult initialize(FUnknown* context) override;
-    tresult setComponentState(IBStream* state) override;
-    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
-    tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
+    VoiceController() : LinearController(zantrel::kVoiceParams, true) {}
+
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override {
+        if (!std::isfinite(valueNormalized)) return kResultFalse;
+        return LinearController::getParamStringByValue(id, valueNormalized, string);
+    }
 };
-
-FUnknown* VoiceController::createInstance(void*) { return static_cast<IEditController*>(new VoiceController); }
-
-tresult VoiceController::initialize(FUnknown* context) {
-    if (EditController::initialize(context) != kResultOk) return kResultFalse;
-    zantrel::registerLinearParams(parameters, zantrel::kVoiceParams);
-    return kResultOk;
-}
-
-// Starts from the defaults; every stored ID is set in order once the whole
-// stream is read.
-tresult VoiceController::setComponentState(IBStream* state) {
-    const bool read = zantrel::applyParamState(state, zantrel::kVoiceDefaults,
-                                               [this](ParamID id, double value) { setParamNormalized(id, value); });
-    return read ? kResultOk : kResultFalse;
-}
-
-// A value that is not finite, or no string to write to, is refused; every
-// value shown, the meters' included, is clamped to 0..1 first.
-tresult VoiceController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
-    if (!std::isfinite(valueNormalized)) return kResultFalse;
-    return zantrel::tableValueText(zantrel::kVoiceParams, id, valueNormalized, true, string) ? kResultOk
-                                                                                            : kResultFalse;
-}
-
-tresult VoiceController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
-    return zantrel::tableTextValue(zantrel::kVoiceParams, id, string, valueNormalized) ? kResultOk : kResultFalse;
-}
 
 }  // namespace
 

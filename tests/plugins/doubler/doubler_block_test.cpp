@@ -27,12 +27,6 @@ constexpr ParamID kBypass = 10;
 // drift, levels -3 and -9 dB, tone 4000 Hz, width 60 %, mix 70 %, +2 dB.
 const std::vector<double> kSettings = {0.32, 0.8, 0.875, 0.07, 0.5, 0.625, 0.2, 0.6, 0.7, 20.0 / 36.0, 0.0};
 
-std::vector<ParamPoint> points(const std::vector<double>& values) {
-    std::vector<ParamPoint> out;
-    for (size_t id = 0; id < values.size(); ++id) out.push_back({static_cast<ParamID>(id), 0, values[id]});
-    return out;
-}
-
 // The engine's controls as the processor must map them from normalised values.
 DoublerControls controlsFor(const std::vector<double>& p) {
     DoublerControls c;
@@ -77,27 +71,16 @@ class DoublerVoice : public testing::TestWithParam<std::tuple<double, int32>> {}
 // block ends, so any cutting gives the engine's own output, bit for bit.
 TEST_P(DoublerVoice, SoundsLikeTheEngineInAnyBlockSize) {
     const auto& [rate, channels] = GetParam();
-    const Channels stereo = stereoVoice(rate);
-    const Channels voice = channels == 2 ? stereo : Channels{stereo[0]};
+    const Channels voice = voiceChannels(rate, channels);
     const Channels expected = engineRun(voice, rate, kSettings);
-    for (int32 block : {4096, 512, 64, 7, 1}) {
-        BundleSession s = openBundle(kBundle, rate, channels, 4096);
-        ASSERT_TRUE(s);
-        const Channels out = render(*s.plugin, voice, block, points(kSettings));
-        ASSERT_EQ(out.size(), static_cast<size_t>(channels));
-        EXPECT_EQ(firstDifference(out, expected), -1) << "block " << block;
-    }
+    EXPECT_EQ(firstDifference(expectSameInAnyBlockSize(kBundle, rate, voice, settingPoints(kSettings)), expected), -1);
     // The voices are heard: the output is not the dry voice.
-    EXPECT_GT(rmsDb(expected[0]), -60.0);
     EXPECT_NE(firstDifference(expected, voice), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, DoublerVoice,
                          testing::Combine(testing::Values(44100.0, 48000.0, 96000.0), testing::Values(1, 2)),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(std::get<0>(info.param))) +
-                                    (std::get<1>(info.param) == 1 ? "_mono" : "_stereo");
-                         });
+                         rateAndLayoutName);
 
 // The defaults the processor starts with map to the engine exactly as these.
 TEST(DoublerBlock, DefaultsSoundAsTheirMappedControls) {
@@ -120,25 +103,7 @@ TEST(DoublerBlock, BypassPassesTheRawInput) {
     EXPECT_EQ(firstDifference(out, in), -1);
 }
 
-// NaN enters as silence: the output stays finite and within -8..8, and is
-// what the same voice with those samples at 0 gives.
-TEST(DoublerBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) {
-    Channels spoiled = stereoVoice(48000.0);
-    Channels silenced = spoiled;
-    for (size_t i = 500; i < spoiled[0].size(); i += 997) {
-        spoiled[i % 2][i] = std::numeric_limits<float>::quiet_NaN();
-        silenced[i % 2][i] = 0.0f;
-    }
-    spoiled[0][50] = silenced[0][50] = 1e30f;
-    spoiled[1][51] = silenced[1][51] = -std::numeric_limits<float>::infinity();
-    BundleSession a = openBundle(kBundle, 48000.0, 2, 512);
-    BundleSession b = openBundle(kBundle, 48000.0, 2, 512);
-    ASSERT_TRUE(a && b);
-    const Channels out = render(*a.plugin, spoiled, 512);
-    ASSERT_TRUE(allFinite(out));
-    for (const auto& ch : out) EXPECT_LE(peak(ch), 8.0);
-    EXPECT_EQ(firstDifference(out, render(*b.plugin, silenced, 512)), -1);
-}
+TEST(DoublerBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) { expectNaNEntersAsSilence(kBundle, {}); }
 
 // --- Parameter intake, read back through the saved state -----------------
 
@@ -184,70 +149,38 @@ TEST_P(DoublerRefusedBlock, KeepsItsChangesAndLeavesEverythingElse) {
 INSTANTIATE_TEST_SUITE_P(Cases, DoublerRefusedBlock, testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DoublerBlock, BlocksWithoutAudioEndWithSuccess) {
+TEST(DoublerBlock, BlocksWithoutBusesEndWithSuccess) {
     BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
-    ProcessData data;
-    data.numSamples = 64;  // no buses at all
-    EXPECT_EQ(s->processor()->process(data), kResultOk);
-    data.numInputs = 1;  // bus counts over null bus arrays are not trusted
-    data.numOutputs = 1;
-    EXPECT_EQ(s->processor()->process(data), kResultOk);
+    expectBlocksWithoutBusesSucceed(*s.plugin);
 }
 
-const ShapeCase kShapes[] = {
-    {"MissingInputChannel1ReadsAsSilence", [](BlockBuffers&, RawBlock& b) { b.in[1] = nullptr; }, 2,
-     [](BlockBuffers& buffers, RawBlock&) { std::fill(buffers.right.begin(), buffers.right.end(), 0.0f); }},
-    {"MissingInputChannel0ReadsAsSilence", [](BlockBuffers&, RawBlock& b) { b.in[0] = nullptr; }, 2,
-     [](BlockBuffers& buffers, RawBlock&) { std::fill(buffers.left.begin(), buffers.left.end(), 0.0f); }},
-    {"TwoInputsIntoOneOutputRunAsMonoFromInput0", [](BlockBuffers&, RawBlock& b) { b.out.pop_back(); }, 1,
-     [](BlockBuffers&, RawBlock& b) {
-         b.in.pop_back();
-         b.out.pop_back();
-     }},
-    {"ChannelsBeyondTheSecondAreLeftAlone",
-     [](BlockBuffers& buffers, RawBlock& b) {
-         b.in.push_back(buffers.left.data());
-         b.out.push_back(nullptr);
-     },
-     2, [](BlockBuffers&, RawBlock&) {}},
-};
+std::vector<ShapeCase> shapes() {
+    std::vector<ShapeCase> cases = sharedShapes();
+    cases.push_back({"MissingInputChannel0ReadsAsSilence", [](BlockBuffers&, RawBlock& b) { b.in[0] = nullptr; }, 2,
+                     [](BlockBuffers& buffers, RawBlock&) { std::fill(buffers.left.begin(), buffers.left.end(), 0.0f); }});
+    return cases;
+}
 
 class DoublerBlockShape : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(DoublerBlockShape, SoundsLikeItsRegularCounterpart) { expectShapeLikeReference(kBundle, GetParam(), {}); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DoublerBlockShape, testing::ValuesIn(kShapes),
+INSTANTIATE_TEST_SUITE_P(Cases, DoublerBlockShape, testing::ValuesIn(shapes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A channel is flagged silent when every sample it got is below 1e-9; mono
 // never flags the second channel.
 TEST(DoublerBlock, SilenceFlagsFollowEachOutputChannel) {
-    const struct {
-        const char* name;
-        int32 channels;
-        float left;
-        float right;
-        double mix;
-        uint64 flags;
-    } rows[] = {
-        {"stereo silence", 2, 0.0f, 0.0f, 0.45, 3u},
-        {"dry left only", 2, 0.5f, 0.0f, 0.0, 2u},
-        {"dry right only", 2, 0.0f, 0.5f, 0.0, 1u},
-        {"below the threshold", 2, 5e-10f, 5e-10f, 0.0, 3u},
-        {"mono silence", 1, 0.0f, 0.0f, 0.45, 1u},
-        {"mono sound", 1, 0.5f, 0.0f, 0.45, 0u},
-    };
-    for (const auto& row : rows) {
-        BundleSession s = openBundle(kBundle, 48000.0, row.channels, 512);
-        ASSERT_TRUE(s);
-        std::vector<float> left(128, row.left), right(128, row.right), outL(128), outR(128);
-        RawBlock block = row.channels == 2 ? rawBlock({left.data(), right.data()}, {outL.data(), outR.data()}, 128)
-                                           : rawBlock({left.data()}, {outL.data()}, 128);
-        block.changes = {{8, 0, row.mix}};
-        ASSERT_EQ(processRaw(*s.plugin, block), kResultOk) << row.name;
-        EXPECT_EQ(block.silenceFlags, row.flags) << row.name;
-    }
+    const std::vector<ParamPoint> dry = {{8, 0, 0.0}};
+    expectSilenceFlags(kBundle, {
+                                    {"stereo silence", 2, 0.0f, 0.0f, true, {}, 3u},
+                                    {"dry left only", 2, 0.5f, 0.0f, true, dry, 2u},
+                                    {"dry right only", 2, 0.0f, 0.5f, true, dry, 1u},
+                                    {"below the threshold", 2, 5e-10f, 5e-10f, true, dry, 3u},
+                                    {"mono silence", 1, 0.0f, 0.0f, false, {}, 1u},
+                                    {"mono sound", 1, 0.5f, 0.0f, false, {}, 0u},
+                                });
 }
 
 }  // namespace

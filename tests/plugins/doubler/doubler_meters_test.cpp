@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 #include "dsp/vocal_doubler.h"
@@ -23,28 +22,11 @@ constexpr const char* kBundle = "ZantrelDoubler";
 constexpr int32 kBlock = 512;
 enum MeterId : Vst::ParamID { inputPeak = 11, outputPeak = 12, voiceAPeak = 13, voiceBPeak = 14 };
 
-// -60..0 dBFS as 0..1.
-double meterOf(double peak) {
-    return std::clamp((20.0 * std::log10(std::max(peak, 1e-9)) + 60.0) / 60.0, 0.0, 1.0);
-}
-
-std::map<Vst::ParamID, double> byId(const std::vector<ParamPoint>& changes) {
-    std::map<Vst::ParamID, double> out;
-    for (const ParamPoint& p : changes) {
-        EXPECT_EQ(p.offset, 0);
-        EXPECT_TRUE(p.id >= inputPeak && p.id <= voiceBPeak) << p.id;
-        out[p.id] = p.value;
-    }
-    return out;
-}
-
-// One stereo block; its output changes by meter ID.
+// One stereo block; the meters it sent, by ID.
 std::map<Vst::ParamID, double> block(host::PluginInstance& plugin, const float* left, const float* right,
-                                     std::vector<float>& outL, std::vector<float>& outR) {
-    const float* in[2] = {left, right};
-    float* out[2] = {outL.data(), outR.data()};
-    EXPECT_EQ(plugin.processBlock(in, out, kBlock), kResultOk);
-    return byId(plugin.outputChanges());
+                                     std::vector<float>& outL, std::vector<float>& outR,
+                                     const std::vector<ParamPoint>& changes = {}) {
+    return sentMeters(processStereoBlock(plugin, left, right, outL, outR, changes), inputPeak, voiceBPeak);
 }
 
 // Over a spoken phrase, block by block: each meter reads its block's peak
@@ -67,7 +49,7 @@ TEST(DoublerMeters, FollowTheVoiceBlockByBlock) {
     defaults.output = 36 * 0.5 - 18;
 
     std::vector<float> outL(kBlock), outR(kBlock);
-    double last[4] = {0, 0, 0, 0};
+    std::vector<double> last(4, 0.0);
     int sends = 0;
     for (size_t pos = 0; pos + kBlock <= voice[0].size(); pos += kBlock) {
         const auto sent = block(*s.plugin, voice[0].data() + pos, voice[1].data() + pos, outL, outR);
@@ -80,19 +62,10 @@ TEST(DoublerMeters, FollowTheVoiceBlockByBlock) {
             peaks[2] = std::max(peaks[2], engine.peakA);
             peaks[3] = std::max(peaks[3], engine.peakB);
         }
-        for (int m = 0; m < 4; ++m) {
-            const auto id = static_cast<Vst::ParamID>(inputPeak + m);
-            const double v = std::max(meterOf(peaks[m]), 0.82 * last[m]);
-            SCOPED_TRACE(testing::Message() << "block at " << pos << ", meter " << id);
-            if (std::fabs(v - last[m]) >= 0.002) {
-                ASSERT_EQ(sent.count(id), 1u);
-                EXPECT_EQ(sent.at(id), v);
-                last[m] = v;
-                ++sends;
-            } else {
-                EXPECT_EQ(sent.count(id), 0u);
-            }
-        }
+        SCOPED_TRACE(testing::Message() << "block at " << pos);
+        sends += expectFallingMeters({peakMeterOf(peaks[0]), peakMeterOf(peaks[1]), peakMeterOf(peaks[2]),
+                                      peakMeterOf(peaks[3])},
+                                     last, inputPeak, sent);
     }
     EXPECT_GT(sends, 100);
     EXPECT_GT(last[2], 0.3);  // the voices were heard
@@ -109,7 +82,7 @@ TEST(DoublerMeters, FallBy082PerBlockAndRest) {
     const auto first = block(*s.plugin, loud.data(), loud.data(), outL, outR);
     ASSERT_EQ(first.count(inputPeak), 1u);
     EXPECT_EQ(first.at(inputPeak), 1.0);
-    EXPECT_EQ(first.at(outputPeak), meterOf(std::max(std::fabs(outL.back()), std::fabs(outR.back()))));
+    EXPECT_EQ(first.at(outputPeak), peakMeterOf(std::max(std::fabs(outL.back()), std::fabs(outR.back()))));
     EXPECT_EQ(first.size(), 2u);  // the voices are still silent: their delays are longer than a block
 
     const std::vector<double> falling = fallingMeterValues(1.0);

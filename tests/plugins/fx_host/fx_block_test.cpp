@@ -37,31 +37,16 @@ class EqVoice : public testing::TestWithParam<std::tuple<double, int32>> {};
 
 TEST_P(EqVoice, OutputDoesNotDependOnTheBlockSize) {
     const auto& [rate, channels] = GetParam();
-    const Channels stereo = stereoVoice(rate);
-    const Channels voice = channels == 2 ? stereo : Channels{stereo[0]};
-    Channels reference;
-    for (int32 block : {4096, 512, 64, 7, 1}) {
-        FxSession s = openFx(fxBuild(FxKind::equalizer), rate, channels, 4096);
-        ASSERT_TRUE(s);
-        const Channels out = render(*s.plugin, voice, block, kEqSettings);
-        ASSERT_EQ(out.size(), static_cast<size_t>(channels));
-        ASSERT_TRUE(allFinite(out));
-        if (reference.empty()) {
-            reference = out;
-            continue;
-        }
-        EXPECT_EQ(firstDifference(out, reference), -1) << "block " << block << " against 4096";
-    }
+    const Channels voice = voiceChannels(rate, channels);
+    const Channels reference = expectSameInAnyBlockSize("ZantrelVocalEQ", rate, voice, kEqSettings);
+    ASSERT_EQ(reference.size(), static_cast<size_t>(channels));
     // A 12 dB bell at 1.7 kHz lifts the voice audibly.
     EXPECT_GT(rmsDb(reference[0]) - rmsDb(voice[0]), 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, EqVoice,
                          testing::Combine(testing::Values(44100.0, 48000.0, 96000.0), testing::Values(1, 2)),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(std::get<0>(info.param))) +
-                                    (std::get<1>(info.param) == 1 ? "_mono" : "_stereo");
-                         });
+                         rateAndLayoutName);
 
 // --- Parameter intake -----------------------------------------------------
 
@@ -119,28 +104,9 @@ TEST(FxBlock, EmptyBusListsEndTheBlockWithSuccess) {
     FxSession s = openFx(fxBuild(FxKind::equalizer), kRate, 2, 512);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->processBlock(nullptr, nullptr, 0, {{kBypass, 0, 1.0}}), kResultOk);
-    Steinberg::Vst::ProcessData data;
-    data.numSamples = 64;  // no buses at all
-    EXPECT_EQ(s->processor()->process(data), kResultOk);
-    data.numInputs = 1;  // bus counts over null bus arrays must not be trusted
-    data.numOutputs = 1;
-    EXPECT_EQ(s->processor()->process(data), kResultOk);
+    expectBlocksWithoutBusesSucceed(*s.plugin);
     EXPECT_EQ(stateValues(*s.plugin)[kBypass], 1.0);
 }
-
-const ShapeCase kShapes[] = {
-    {"MissingInputChannel1ReadsAsSilence", [](Buffers&, RawBlock& b) { b.in[1] = nullptr; }, 2,
-     [](Buffers& buffers, RawBlock&) { std::fill(buffers.right.begin(), buffers.right.end(), 0.0f); }},
-    {"TwoInputsIntoOneOutputRunAsMonoFromInput0", [](Buffers&, RawBlock& b) { b.out.pop_back(); }, 1,
-     [](Buffers&, RawBlock& b) {
-         b.in.pop_back();
-         b.out.pop_back();
-     }},
-    {"ChannelsBeyondTheSecondAreLeftAlone", [](Buffers& buffers, RawBlock& b) {
-         b.in.push_back(buffers.left.data());
-         b.out.push_back(nullptr);
-     }, 2, [](Buffers&, RawBlock&) {}},
-};
 
 class EqBlockShape : public testing::TestWithParam<ShapeCase> {};
 
@@ -148,7 +114,7 @@ TEST_P(EqBlockShape, SoundsLikeItsRegularCounterpart) {
     expectShapeLikeReference("ZantrelVocalEQ", GetParam(), kEqSettings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EqBlockShape, testing::ValuesIn(kShapes),
+INSTANTIATE_TEST_SUITE_P(Cases, EqBlockShape, testing::ValuesIn(sharedShapes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The tremolo's stereo offset makes the engine's two outputs differ, so the

@@ -49,15 +49,7 @@ TEST_P(FxSetUp, DeclaresItsBuses) {
     const FxBuild& build = GetParam();
     FxSession s = createFx(build);
     ASSERT_TRUE(s);
-    const auto ins = s->buses(kAudio, kInput);
-    const auto outs = s->buses(kAudio, kOutput);
-    ASSERT_EQ(ins.size(), 1u);
-    ASSERT_EQ(outs.size(), 1u);
-    EXPECT_EQ(ins[0].name, "Vocal input");
-    EXPECT_EQ(outs[0].name, "Processed vocal");
-    EXPECT_EQ(ins[0].channelCount, 2);
-    EXPECT_EQ(outs[0].channelCount, 2);
-    EXPECT_EQ(ins[0].busType, kMain);
+    expectVocalAudioBuses(*s.plugin, "Processed vocal");
     EXPECT_TRUE(s->buses(kEvent, kOutput).empty());
     const auto events = s->buses(kEvent, kInput);
     if (build.kind == FxKind::vocoder) {
@@ -79,11 +71,7 @@ TEST_P(FxSetUp, AcceptsOnlyMatchingMonoOrStereoPairs) {
 TEST_P(FxSetUp, TakesOnly32BitSamples) {
     FxSession s = createFx(GetParam());
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample32), kResultTrue);
-    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample64), kResultFalse);
-    EXPECT_EQ(s->processor()->canProcessSampleSize(2), kResultFalse);
-    EXPECT_EQ(s->setupProcessing(48000.0, 512, kSample64), kResultFalse);
-    EXPECT_EQ(s->setupProcessing(48000.0, 512, kSample32), kResultOk);
+    expectOnly32BitSamples(*s.plugin);
 }
 
 // Only the harmony delays; only the reverb rings on, for 8.2 s of the rate

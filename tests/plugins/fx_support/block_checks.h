@@ -5,8 +5,12 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/plugins/fx_support/fx_bundle.h"
 
@@ -62,5 +66,45 @@ void PrintTo(const ShapeCase& c, std::ostream* os);
 // `referenceChannels` on its buses; both take `changes`.
 void expectShapeLikeReference(std::string_view bundle, const ShapeCase& c,
                               const std::vector<host::ParamPoint>& changes);
+
+// The shapes every bundle processes alike: a missing input channel 1 reads
+// as silence, two inputs into one output run as mono from input 0, channels
+// beyond the second are left alone.
+std::vector<ShapeCase> sharedShapes();
+
+// A block that claims samples but has no buses, or bus counts over null bus
+// arrays, ends with success.
+void expectBlocksWithoutBusesSucceed(host::PluginInstance& plugin);
+
+struct SilenceRow {
+    const char* name;
+    int32_t channels;
+    float left;   // every input sample of the channel
+    float right;
+    bool rightOutput;  // false: stereo output channel 1 is missing
+    std::vector<host::ParamPoint> changes;
+    uint64_t flags;
+};
+
+// One 128-frame block of each row on a fresh processor: the silence flags
+// the output bus is left with.
+void expectSilenceFlags(std::string_view bundle, const std::vector<SilenceRow>& rows);
+
+// Normalised values for IDs 0, 1, ... as points at offset 0.
+std::vector<host::ParamPoint> settingPoints(const std::vector<double>& values);
+
+// `voice` rendered after `settings` on a fresh processor set up at `rate`
+// with `voice.size()` channels, in blocks of 4096, 512, 64, 7 and 1 frames:
+// every cut gives the same output, bit for bit, which is returned.
+Channels expectSameInAnyBlockSize(std::string_view bundle, double rate, const Channels& voice,
+                                  const std::vector<host::ParamPoint>& settings);
+
+// A stereo voice with NaN every 997 frames and one huge and one infinite
+// sample, after `settings`: the output is finite, within -8..8, and exactly
+// what the same voice with those NaN at 0 gives.
+void expectNaNEntersAsSilence(std::string_view bundle, const std::vector<host::ParamPoint>& settings);
+
+// Test names for a (rate, channels) parameter: "48000_mono", "96000_stereo".
+std::string rateAndLayoutName(const testing::TestParamInfo<std::tuple<double, int32_t>>& info);
 
 }  // namespace zantrel::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -95,11 +96,9 @@ void expectOnlyMonoOrStereoPairs(host::PluginInstance& plugin) {
     EXPECT_EQ(plugin.processor()->setBusArrangements(&stereo[0], 1, &stereo[1], 1), kResultTrue);
 }
 
-void expectVocalBuses(std::string_view bundle, const std::string& outputBusName) {
-    BundleSession s = createBundle(bundle);
-    ASSERT_TRUE(s);
-    const auto ins = s->buses(kAudio, kInput);
-    const auto outs = s->buses(kAudio, kOutput);
+void expectVocalAudioBuses(const host::PluginInstance& plugin, const std::string& outputBusName) {
+    const auto ins = plugin.buses(kAudio, kInput);
+    const auto outs = plugin.buses(kAudio, kOutput);
     ASSERT_EQ(ins.size(), 1u);
     ASSERT_EQ(outs.size(), 1u);
     EXPECT_EQ(ins[0].name, "Vocal input");
@@ -109,13 +108,24 @@ void expectVocalBuses(std::string_view bundle, const std::string& outputBusName)
         EXPECT_EQ(bus.busType, kMain);
         EXPECT_EQ(bus.flags, static_cast<uint32>(BusInfo::kDefaultActive));
     }
+}
+
+void expectOnly32BitSamples(host::PluginInstance& plugin) {
+    EXPECT_EQ(plugin.processor()->canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(plugin.processor()->canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(plugin.processor()->canProcessSampleSize(2), kResultFalse);
+    EXPECT_EQ(plugin.setupProcessing(48000.0, 512, kSample64), kResultFalse);
+    EXPECT_EQ(plugin.setupProcessing(48000.0, 512, kSample32), kResultOk);
+}
+
+void expectVocalBuses(std::string_view bundle, const std::string& outputBusName) {
+    BundleSession s = createBundle(bundle);
+    ASSERT_TRUE(s);
+    expectVocalAudioBuses(*s.plugin, outputBusName);
     EXPECT_TRUE(s->buses(kEvent, kInput).empty());
     EXPECT_TRUE(s->buses(kEvent, kOutput).empty());
     expectOnlyMonoOrStereoPairs(*s.plugin);
-
-    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample32), kResultTrue);
-    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample64), kResultFalse);
-    EXPECT_EQ(s->setupProcessing(48000.0, 512, kSample64), kResultFalse);
+    expectOnly32BitSamples(*s.plugin);
 }
 
 void expectStartingProcessingResets(std::string_view bundle) {
@@ -282,6 +292,51 @@ void expectFailedWritesKeepWhatWasWritten(std::string_view bundle) {
         const size_t kept = capacity < 4 ? 0 : 4 + (capacity - 4) / 8 * 8;
         EXPECT_EQ(stream->bytes(), Bytes(whole.begin(), whole.begin() + static_cast<long>(kept))) << capacity;
     }
+}
+
+double peakMeterOf(double peak) {
+    return std::clamp((20.0 * std::log10(std::max(peak, 1e-9)) + 60.0) / 60.0, 0.0, 1.0);
+}
+
+std::vector<host::ParamPoint> processStereoBlock(host::PluginInstance& plugin, const float* left, const float* right,
+                                                 std::vector<float>& outL, std::vector<float>& outR,
+                                                 const std::vector<host::ParamPoint>& changes) {
+    const float* in[2] = {left, right};
+    float* out[2] = {outL.data(), outR.data()};
+    EXPECT_EQ(outL.size(), outR.size());
+    EXPECT_EQ(plugin.processBlock(in, out, static_cast<int32>(outL.size()), changes), kResultOk);
+    return plugin.outputChanges();
+}
+
+std::map<ParamID, double> sentMeters(const std::vector<host::ParamPoint>& changes, ParamID firstId, ParamID lastId) {
+    std::map<ParamID, double> sent;
+    for (const host::ParamPoint& p : changes) {
+        EXPECT_EQ(p.offset, 0);
+        EXPECT_TRUE(p.id >= firstId && p.id <= lastId) << p.id;
+        EXPECT_EQ(sent.count(p.id), 0u) << p.id;
+        sent[p.id] = p.value;
+    }
+    return sent;
+}
+
+int expectFallingMeters(const std::vector<double>& values, std::vector<double>& last, ParamID firstId,
+                        const std::map<ParamID, double>& sent) {
+    int sends = 0;
+    for (size_t m = 0; m < values.size(); ++m) {
+        const auto id = static_cast<ParamID>(firstId + m);
+        const double v = std::max(values[m], 0.82 * last[m]);
+        if (std::fabs(v - last[m]) >= 0.002) {
+            EXPECT_EQ(sent.count(id), 1u) << "meter " << id;
+            if (sent.count(id) == 1) {
+                EXPECT_EQ(sent.at(id), v) << "meter " << id;
+            }
+            last[m] = v;
+            ++sends;
+        } else {
+            EXPECT_EQ(sent.count(id), 0u) << "meter " << id;
+        }
+    }
+    return sends;
 }
 
 std::vector<double> fallingMeterValues(double start) {

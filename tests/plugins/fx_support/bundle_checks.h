@@ -4,6 +4,7 @@
 // list, value text both ways, refused state streams and falling meters.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,8 +29,15 @@ struct FactoryRow {
 // in the 8-bit and the UTF-16 view.
 void expectFactoryRow(const FactoryRow& row);
 
-// One stereo "Vocal input" bus and one stereo output bus of that name, main
-// and active, no event buses; mono or stereo pairs only; 32-bit samples only.
+// One stereo "Vocal input" bus and one stereo output bus of that name, both
+// main and active.
+void expectVocalAudioBuses(const host::PluginInstance& plugin, const std::string& outputBusName);
+
+// 32-bit samples only, also when offered in a set-up.
+void expectOnly32BitSamples(host::PluginInstance& plugin);
+
+// The audio buses above and no event buses; mono or stereo pairs only;
+// 32-bit samples only.
 void expectVocalBuses(std::string_view bundle, const std::string& outputBusName);
 
 // setProcessing(true) between two stretches of a stereo voice starts the
@@ -97,6 +105,25 @@ void expectCorruptStatesRefused(std::string_view bundle, const std::vector<doubl
 // getState into a stream that takes only its first bytes, like a full disk:
 // refused, and what was written before the failed write stays.
 void expectFailedWritesKeepWhatWasWritten(std::string_view bundle);
+
+// A peak as a meter shows it: -60..0 dBFS as 0..1.
+double peakMeterOf(double peak);
+
+// One stereo block through a started plug-in; returns its output changes.
+std::vector<host::ParamPoint> processStereoBlock(host::PluginInstance& plugin, const float* left, const float* right,
+                                                 std::vector<float>& outL, std::vector<float>& outR,
+                                                 const std::vector<host::ParamPoint>& changes = {});
+
+// The meter points among `changes`, by ID; each must be one point at offset
+// 0 for an ID in firstId..lastId.
+std::map<Steinberg::Vst::ParamID, double> sentMeters(const std::vector<host::ParamPoint>& changes,
+                                                     Steinberg::Vst::ParamID firstId, Steinberg::Vst::ParamID lastId);
+
+// One block of falling meters firstId, firstId + 1, ...: each of `values`
+// is raised to 0.82 of its `last` and must have been sent exactly when it
+// moved by 0.002 or more, `last` then taking it. Returns how many were sent.
+int expectFallingMeters(const std::vector<double>& values, std::vector<double>& last, Steinberg::Vst::ParamID firstId,
+                        const std::map<Steinberg::Vst::ParamID, double>& sent);
 
 // What a falling meter sends, block by block, as it sinks from `start` in
 // silence: 0.82 times the value last sent, for as long as that moves it by

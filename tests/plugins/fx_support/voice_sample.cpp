@@ -84,4 +84,10 @@ std::vector<std::vector<float>> stereoVoice(double sampleRate) {
     return {voice, right};
 }
 
+std::vector<std::vector<float>> voiceChannels(double sampleRate, int channels) {
+    std::vector<std::vector<float>> voice = stereoVoice(sampleRate);
+    if (channels == 1) voice.pop_back();
+    return voice;
+}
+
 }  // namespace zantrel::test

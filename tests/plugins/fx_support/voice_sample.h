@@ -11,5 +11,7 @@ namespace zantrel::test {
 const std::vector<float>& voiceSample(double sampleRate);
 // Left the voice, right the voice 23 frames later and 3 dB softer.
 std::vector<std::vector<float>> stereoVoice(double sampleRate);
+// The stereo voice, or its left channel alone when `channels` is 1.
+std::vector<std::vector<float>> voiceChannels(double sampleRate, int channels);
 
 }  // namespace zantrel::test

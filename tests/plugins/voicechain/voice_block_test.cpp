@@ -34,12 +34,6 @@ constexpr ParamID kBypass = 9;
 // 4:1, attack 5 ms, release 80 ms, presence +4 dB, output +3 dB, mix 90 %.
 const std::vector<double> kStrip = {0.3, 0.8, 0.5, 3.0 / 11.0, 0.049, 0.14, 16.0 / 24.0, 27.0 / 48.0, 0.9, 0.0};
 
-std::vector<ParamPoint> points(const std::vector<double>& values) {
-    std::vector<ParamPoint> out;
-    for (size_t id = 0; id < values.size(); ++id) out.push_back({static_cast<ParamID>(id), 0, values[id]});
-    return out;
-}
-
 // The chain's controls as the processor must map them from normalised values.
 Controls controlsFor(const std::vector<double>& p) {
     Controls c;
@@ -119,7 +113,7 @@ TEST(VoiceBlock, AVoiceThroughTheStripIsItsStagesOneAfterAnother) {
     const Channels voice = stereoVoice(kRate);
     BundleSession s = openBundle(kBundle, kRate, 2, 512);
     ASSERT_TRUE(s);
-    const Channels strip = render(*s.plugin, voice, 512, points(kStrip));
+    const Channels strip = render(*s.plugin, voice, 512, settingPoints(kStrip));
     ASSERT_EQ(strip.size(), 2u);
     const Controls c = controlsFor(kStrip);
     for (size_t ch = 0; ch < 2; ++ch) {
@@ -162,25 +156,15 @@ class VoiceStrip : public testing::TestWithParam<std::tuple<double, int32>> {};
 // block ends, so any cutting gives the chains' own output, bit for bit.
 TEST_P(VoiceStrip, SoundsLikeItsChainsInAnyBlockSize) {
     const auto& [rate, channels] = GetParam();
-    const Channels stereo = stereoVoice(rate);
-    const Channels voice = channels == 2 ? stereo : Channels{stereo[0]};
+    const Channels voice = voiceChannels(rate, channels);
     const Channels expected = engineRun(voice, rate, kStrip);
-    for (int32 block : {4096, 512, 64, 7, 1}) {
-        BundleSession s = openBundle(kBundle, rate, channels, 4096);
-        ASSERT_TRUE(s);
-        const Channels out = render(*s.plugin, voice, block, points(kStrip));
-        ASSERT_EQ(out.size(), static_cast<size_t>(channels));
-        EXPECT_EQ(firstDifference(out, expected), -1) << "block " << block;
-    }
+    EXPECT_EQ(firstDifference(expectSameInAnyBlockSize(kBundle, rate, voice, settingPoints(kStrip)), expected), -1);
     EXPECT_NE(firstDifference(expected, voice), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, VoiceStrip,
                          testing::Combine(testing::Values(44100.0, 48000.0, 96000.0), testing::Values(1, 2)),
-                         [](const auto& info) {
-                             return std::to_string(static_cast<int>(std::get<0>(info.param))) +
-                                    (std::get<1>(info.param) == 1 ? "_mono" : "_stereo");
-                         });
+                         rateAndLayoutName);
 
 TEST(VoiceBlock, DefaultsSoundAsTheirMappedControls) {
     const Channels voice = stereoVoice(44100.0);
@@ -225,25 +209,7 @@ TEST(VoiceBlock, BypassPassesTheRawInputAndFreezesTheChains) {
     }
 }
 
-// NaN enters as silence: the output stays finite, within -8..8, and is what
-// the same voice with those samples at 0 gives.
-TEST(VoiceBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) {
-    Channels spoiled = stereoVoice(48000.0);
-    Channels silenced = spoiled;
-    for (size_t i = 500; i < spoiled[0].size(); i += 997) {
-        spoiled[i % 2][i] = std::numeric_limits<float>::quiet_NaN();
-        silenced[i % 2][i] = 0.0f;
-    }
-    spoiled[0][50] = silenced[0][50] = 1e30f;
-    spoiled[1][51] = silenced[1][51] = -std::numeric_limits<float>::infinity();
-    BundleSession a = openBundle(kBundle, 48000.0, 2, 512);
-    BundleSession b = openBundle(kBundle, 48000.0, 2, 512);
-    ASSERT_TRUE(a && b);
-    const Channels out = render(*a.plugin, spoiled, 512, points(kStrip));
-    ASSERT_TRUE(allFinite(out));
-    for (const auto& ch : out) EXPECT_LE(peak(ch), 8.0);
-    EXPECT_EQ(firstDifference(out, render(*b.plugin, silenced, 512, points(kStrip))), -1);
-}
+TEST(VoiceBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) { expectNaNEntersAsSilence(kBundle, settingPoints(kStrip)); }
 
 // --- Parameter intake, read back through the saved state -----------------
 
@@ -282,78 +248,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoiceRefusedBlock, testing::ValuesIn(kRefused),
 
 // Unlike the doubler, a missing output channel is skipped, not refused: the
 // other channel runs as it would on its own.
-const ShapeCase kShapes[] = {
-    {"MissingOutputChannel1RunsChannel0Alone", [](BlockBuffers&, RawBlock& b) { b.out[1] = nullptr; }, 1,
-     [](BlockBuffers&, RawBlock& b) {
-         b.in.pop_back();
-         b.out.pop_back();
-     }},
-    {"MissingOutputChannel0RunsChannel1Alone", [](BlockBuffers&, RawBlock& b) { b.out[0] = nullptr; }, 1,
-     [](BlockBuffers& buffers, RawBlock& b) {
-         b.in = {buffers.right.data()};
-         b.out = {buffers.outR.data()};
-     }},
-    {"MissingInputChannel1ReadsAsSilence", [](BlockBuffers&, RawBlock& b) { b.in[1] = nullptr; }, 2,
-     [](BlockBuffers& buffers, RawBlock&) { std::fill(buffers.right.begin(), buffers.right.end(), 0.0f); }},
-    {"TwoInputsIntoOneOutputRunAsMono", [](BlockBuffers&, RawBlock& b) { b.out.pop_back(); }, 1,
-     [](BlockBuffers&, RawBlock& b) {
-         b.in.pop_back();
-         b.out.pop_back();
-     }},
-    {"ChannelsBeyondTheSecondAreLeftAlone",
-     [](BlockBuffers& buffers, RawBlock& b) {
-         b.in.push_back(buffers.left.data());
-         b.out.push_back(nullptr);
-     },
-     2, [](BlockBuffers&, RawBlock&) {}},
-};
+std::vector<ShapeCase> shapes() {
+    std::vector<ShapeCase> cases = sharedShapes();
+    cases.push_back({"MissingOutputChannel1RunsChannel0Alone", [](BlockBuffers&, RawBlock& b) { b.out[1] = nullptr; },
+                     1, [](BlockBuffers&, RawBlock& b) {
+                         b.in.pop_back();
+                         b.out.pop_back();
+                     }});
+    cases.push_back({"MissingOutputChannel0RunsChannel1Alone", [](BlockBuffers&, RawBlock& b) { b.out[0] = nullptr; },
+                     1, [](BlockBuffers& buffers, RawBlock& b) {
+                         b.in = {buffers.right.data()};
+                         b.out = {buffers.outR.data()};
+                     }});
+    return cases;
+}
 
 class VoiceBlockShape : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(VoiceBlockShape, SoundsLikeItsRegularCounterpart) { expectShapeLikeReference(kBundle, GetParam(), {}); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VoiceBlockShape, testing::ValuesIn(kShapes),
+INSTANTIATE_TEST_SUITE_P(Cases, VoiceBlockShape, testing::ValuesIn(shapes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(VoiceBlock, BlocksWithoutAudioEndWithSuccess) {
+TEST(VoiceBlock, BlocksWithoutBusesEndWithSuccess) {
     BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
-    ProcessData data;
-    data.numSamples = 64;  // no buses at all
-    EXPECT_EQ(s->processor()->process(data), kResultOk);
-    data.numInputs = 1;  // bus counts over null bus arrays are not trusted
-    data.numOutputs = 1;
-    EXPECT_EQ(s->processor()->process(data), kResultOk);
+    expectBlocksWithoutBusesSucceed(*s.plugin);
 }
 
 // A channel is flagged silent when every sample it got is below 1e-9; a
 // channel that did not run, and mono's second, are never flagged.
 TEST(VoiceBlock, SilenceFlagsFollowEachOutputChannel) {
-    const struct {
-        const char* name;
-        int32 channels;
-        float left;
-        float right;
-        bool rightOutput;
-        uint64 flags;
-    } rows[] = {
-        {"stereo silence", 2, 0.0f, 0.0f, true, 3u},
-        {"left only", 2, 0.5f, 0.0f, true, 2u},
-        {"right only", 2, 0.0f, 0.5f, true, 1u},
-        {"silence without output channel 1", 2, 0.0f, 0.0f, false, 1u},
-        {"mono silence", 1, 0.0f, 0.0f, false, 1u},
-        {"mono sound", 1, 0.5f, 0.0f, false, 0u},
-    };
-    for (const auto& row : rows) {
-        BundleSession s = openBundle(kBundle, 48000.0, row.channels, 512);
-        ASSERT_TRUE(s);
-        std::vector<float> left(128, row.left), right(128, row.right), outL(128), outR(128);
-        RawBlock block = row.channels == 2 ? rawBlock({left.data(), right.data()},
-                                                      {outL.data(), row.rightOutput ? outR.data() : nullptr}, 128)
-                                           : rawBlock({left.data()}, {outL.data()}, 128);
-        ASSERT_EQ(processRaw(*s.plugin, block), kResultOk) << row.name;
-        EXPECT_EQ(block.silenceFlags, row.flags) << row.name;
-    }
+    expectSilenceFlags(kBundle, {
+                                    {"stereo silence", 2, 0.0f, 0.0f, true, {}, 3u},
+                                    {"left only", 2, 0.5f, 0.0f, true, {}, 2u},
+                                    {"right only", 2, 0.0f, 0.5f, true, {}, 1u},
+                                    {"silence without output channel 1", 2, 0.0f, 0.0f, false, {}, 1u},
+                                    {"mono silence", 1, 0.0f, 0.0f, false, {}, 1u},
+                                    {"mono sound", 1, 0.5f, 0.0f, false, {}, 0u},
+                                });
 }
 
 }  // namespace

@@ -24,27 +24,11 @@ constexpr const char* kBundle = "ZantrelVoiceChain";
 constexpr int32 kBlock = 512;
 enum MeterId : Vst::ParamID { inputPeak = 10, outputPeak = 11, gainReduction = 12 };
 
-double meterOf(double peak) {
-    return std::clamp((20.0 * std::log10(std::max(peak, 1e-9)) + 60.0) / 60.0, 0.0, 1.0);
-}
-
-std::map<Vst::ParamID, double> byId(const std::vector<ParamPoint>& changes) {
-    std::map<Vst::ParamID, double> out;
-    for (const ParamPoint& p : changes) {
-        EXPECT_EQ(p.offset, 0);
-        EXPECT_TRUE(p.id >= inputPeak && p.id <= gainReduction) << p.id;
-        out[p.id] = p.value;
-    }
-    return out;
-}
-
+// One stereo block; the meters it sent, by ID.
 std::map<Vst::ParamID, double> block(host::PluginInstance& plugin, const float* left, const float* right,
                                      std::vector<float>& outL, std::vector<float>& outR,
                                      const std::vector<ParamPoint>& changes = {}) {
-    const float* in[2] = {left, right};
-    float* out[2] = {outL.data(), outR.data()};
-    EXPECT_EQ(plugin.processBlock(in, out, kBlock, changes), kResultOk);
-    return byId(plugin.outputChanges());
+    return sentMeters(processStereoBlock(plugin, left, right, outL, outR, changes), inputPeak, gainReduction);
 }
 
 // Over a spoken phrase at the defaults, block by block: the peaks of both
@@ -67,7 +51,7 @@ TEST(VoiceMeters, FollowTheVoiceBlockByBlock) {
     for (VoiceChain& chain : chains) chain.reset(kRate);
 
     std::vector<float> outL(kBlock), outR(kBlock);
-    double last[3] = {0, 0, 0};
+    std::vector<double> last(3, 0.0);
     int sends = 0;
     for (size_t pos = 0; pos + kBlock <= voice[0].size(); pos += kBlock) {
         const auto sent = block(*s.plugin, voice[0].data() + pos, voice[1].data() + pos, outL, outR);
@@ -80,20 +64,9 @@ TEST(VoiceMeters, FollowTheVoiceBlockByBlock) {
                 reduction = std::max(reduction, chains[ch].gainReduction);
             }
         }
-        const double values[3] = {meterOf(in), meterOf(out), std::min(reduction / 24.0, 1.0)};
-        for (int m = 0; m < 3; ++m) {
-            const auto id = static_cast<Vst::ParamID>(inputPeak + m);
-            const double v = std::max(values[m], 0.82 * last[m]);
-            SCOPED_TRACE(testing::Message() << "block at " << pos << ", meter " << id);
-            if (std::fabs(v - last[m]) >= 0.002) {
-                ASSERT_EQ(sent.count(id), 1u);
-                EXPECT_EQ(sent.at(id), v);
-                last[m] = v;
-                ++sends;
-            } else {
-                EXPECT_EQ(sent.count(id), 0u);
-            }
-        }
+        SCOPED_TRACE(testing::Message() << "block at " << pos);
+        sends += expectFallingMeters({peakMeterOf(in), peakMeterOf(out), std::min(reduction / 24.0, 1.0)}, last,
+                                     inputPeak, sent);
     }
     EXPECT_GT(sends, 60);
 }
@@ -165,7 +138,7 @@ TEST(VoiceMeters, ABlockWithoutACommonChannelStillLetsTheMetersFall) {
     ASSERT_EQ(s->processor()->process(data), kResultOk);
     EXPECT_EQ(out.silenceFlags, 0u);
     EXPECT_EQ(outL, std::vector<float>(kBlock, 9.0f));
-    const auto fell = byId(changes->points());
+    const auto fell = sentMeters(changes->points(), inputPeak, gainReduction);
     for (const auto& [id, v] : first) {
         ASSERT_EQ(fell.count(id), 1u) << id;
         EXPECT_EQ(fell.at(id), 0.82 * v) << id;
