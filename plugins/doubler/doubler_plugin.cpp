@@ -28,7 +28,8 @@ constexpr zantrel::BundleRow kRow = {"Zantrel Doubler", "Zantrel Doubler Control
 const FUID kProcessorUID = zantrel::processorUid(kRow);
 const FUID kControllerUID = zantrel::controllerUid(kRow);
 
-// The voices ring on for at most the longest delay and its drift.
+// The voices ring on after the input stops for the longest delay and drift
+// (86 ms at most); the tail allows 0.15 s.
 constexpr double kTailSeconds = 0.15;
 
 // ---------------------------------------------------------------------------
