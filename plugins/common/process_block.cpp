@@ -7,6 +7,14 @@ namespace zantrel {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+bool isMatchingMonoOrStereoPair(const SpeakerArrangement* inputs, int32 numIns, const SpeakerArrangement* outputs,
+                                int32 numOuts) {
+    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr || inputs[0] != outputs[0]) {
+        return false;
+    }
+    return inputs[0] == SpeakerArr::kMono || inputs[0] == SpeakerArr::kStereo;
+}
+
 std::optional<BlockOutcome> checkMainBuses(ProcessData& data, MainBuses& buses) {
     if (data.numSamples < 1 || data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr ||
         data.outputs == nullptr) {

@@ -41,6 +41,11 @@ void takeParameterChanges(Steinberg::Vst::IParameterChanges* changes, std::array
     }
 }
 
+// One input and one output bus with the same arrangement, mono or stereo: the
+// only layouts the suite's processors take.
+bool isMatchingMonoOrStereoPair(const Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                const Steinberg::Vst::SpeakerArrangement* outputs, Steinberg::int32 numOuts);
+
 // The first input and output bus of a block that passed the checks, and the
 // number of channels both have.
 struct MainBuses {

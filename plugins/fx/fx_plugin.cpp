@@ -143,11 +143,8 @@ tresult FxProcessor::initialize(FUnknown* context) {
 }
 
 tresult FxProcessor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                        int32 numOuts) {
-    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr || inputs[0] != outputs[0]) {
-        return kResultFalse;
-    }
-    if (inputs[0] != SpeakerArr::kMono && inputs[0] != SpeakerArr::kStereo) return kResultFalse;
+                                int32 numOuts) {
+    if (!zantrel::isMatchingMonoOrStereoPair(inputs, numIns, outputs, numOuts)) return kResultFalse;
     return AudioEffect::setBusArrangements(inputs, 1, outputs, 1);
 }
 

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "tests/plugins/pitch_support/pitch_bundle.h"
-#include "tests/support/signals.h"
+#include "tests/support/audio_thread.h"
 
 namespace zantrel::test {
 namespace {
@@ -34,26 +33,12 @@ TEST(PitchStateThreads, StatesStoredAndSavedWhileProcessingAreNeverTorn) {
     ASSERT_EQ(s->setupProcessing(48000.0, kBlock), kResultOk);
     ASSERT_TRUE(s->start());
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::atomic<int> refusedBlocks{0};
-    std::thread audio([&] {
-        const std::vector<float> left = noise(kBlock, 7, 0.25);
-        const std::vector<float> right = noise(kBlock, 8, 0.25);
-        std::vector<float> outLeft(kBlock), outRight(kBlock);
-        const float* inputs[2] = {left.data(), right.data()};
-        float* outputs[2] = {outLeft.data(), outRight.data()};
-        std::vector<host::ParamPoint> changes;
-        for (int block = 0; !stop.load(std::memory_order_relaxed); ++block) {
-            changes.clear();
-            if (block % 2 == 1) {
-                for (uint32_t id : storedIds()) changes.push_back({id, 0, audioValue(block)});
-            }
-            if (s->processBlock(inputs, outputs, kBlock, changes) != kResultOk) refusedBlocks.fetch_add(1);
-            blocks.fetch_add(1, std::memory_order_relaxed);
+    AudioThread audio(*s.plugin, kBlock, [](int block, std::vector<host::ParamPoint>& changes) {
+        if (block % 2 == 1) {
+            for (uint32_t id : storedIds()) changes.push_back({id, 0, audioValue(block)});
         }
     });
-    while (blocks.load() < 4) std::this_thread::yield();
+    audio.waitForBlocks(4);
 
     int torn = 0;
     int stale = 0;
@@ -76,13 +61,12 @@ TEST(PitchStateThreads, StatesStoredAndSavedWhileProcessingAreNeverTorn) {
         for (uint32_t id : storedIds()) ASSERT_EQ(s.controllerValue(id), stored) << id;
         if (k % 3 == 0) std::this_thread::yield();  // let blocks fall between stores too
     }
-    stop = true;
-    audio.join();
+    audio.stop();
     s->stop();
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(stale, 0);
-    EXPECT_EQ(refusedBlocks.load(), 0);
-    std::printf("%d blocks ran during %d stores; %d saves held audio-thread values\n", blocks.load(), kStores,
+    EXPECT_EQ(audio.refusedBlocks(), 0);
+    std::printf("%d blocks ran during %d stores; %d saves held audio-thread values\n", audio.blocks(), kStores,
                 derived);
 }
 
