@@ -260,5 +260,30 @@ TEST(PitchMeters, InputPeakOfNonFiniteSamples) {
     }
 }
 
+// Whatever rate the host stores and wherever its playhead stands, the lane
+// and the correctors work in range: the sanitizer builds stop on any
+// overflow or undefined conversion, and the output stays finite.
+TEST(PitchBlock, AbsurdRatesAndPositionsProcessSafely) {
+    const double rates[] = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e300, 2e18, 0.0, -48000.0};
+    const int64 positions[] = {std::numeric_limits<int64>::max() - 100, std::numeric_limits<int64>::min(), -1};
+    for (double rate : rates) {
+        for (int64 position : positions) {
+            BundleSession s = createPitch();
+            ASSERT_TRUE(s);
+            ASSERT_EQ(s->setupProcessing(rate, 512), kResultOk) << rate;
+            s->setTransport({true, position, 0, 0});
+            ASSERT_TRUE(s->start());
+            Channels out;
+            const std::vector<float> tone = harmonicTone(hzOfNote(68.7), 48000.0, 1500);
+            ASSERT_EQ(s->processAll({tone, tone}, out, 512, {{29, 0, 1.0}, {30, 0, slotValue(60)}}), kResultOk);
+            EXPECT_TRUE(allFinite(out)) << rate << " at " << position;
+            const auto sent = sentById(s->allOutputChanges());
+            ASSERT_EQ(sent.count(kPlayhead), 1u) << rate << " at " << position;
+            EXPECT_GE(sent.at(kPlayhead), 0.5 / 32.0);
+            EXPECT_LE(sent.at(kPlayhead), 31.5 / 32.0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zantrel::test
