@@ -1,7 +1,7 @@
 // Whole plug-ins through our host: `process` on the stereo voice at 48 kHz in
 // 256-frame blocks, each of our bundles followed by the Debian zam-plugins
-// bundle (or bundles in series) that do the same job, so the figures stand
-// side by side.
+// bundle (or bundles in series) that does the same job where there is one,
+// so the figures stand side by side.
 // A plug-in without a stereo layout runs as two mono instances, one per
 // channel, as hosts place mono effects on stereo tracks.
 
@@ -74,7 +74,8 @@ void pluginProcess(benchmark::State& state, const std::vector<std::string>& bund
             state.SkipWithError((bundle + ": " + error).c_str());
             return;
         }
-        label += (label.empty() ? "" : ", ") + std::string(chain.back().instances.size() == 1 ? "stereo" : "two mono instances");
+        const bool stereo = chain.back().instances.size() == 1;
+        label += (label.empty() ? "" : ", ") + std::string(stereo ? "stereo" : "two mono instances");
     }
     state.SetLabel(label);
     std::vector<float> left(bench::kBlock), right(bench::kBlock);
@@ -98,6 +99,8 @@ BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalCompressor, ours("ZantrelVocalCompr
 BENCHMARK_CAPTURE(pluginProcess, ZamComp, kZamDir + "ZamComp.vst3");
 BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalReverb, ours("ZantrelVocalReverb"));
 BENCHMARK_CAPTURE(pluginProcess, ZamVerb, kZamDir + "ZamVerb.vst3");
+// No zam-plugins bundle corrects pitch, so this one stands alone.
+BENCHMARK_CAPTURE(pluginProcess, ZantrelPitchCorrector, ours("ZantrelPitchCorrector"));
 BENCHMARK_CAPTURE(pluginProcess, ZantrelDoubler, ours("ZantrelDoubler"));
 BENCHMARK_CAPTURE(pluginProcess, ZamDelay, kZamDir + "ZamDelay.vst3");
 // A channel strip against its peers in series: an equaliser, then a compressor.

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/vst3/sdk/ustring.h"
-#include "plugins/common/host_text.h"
 #include "plugins/common/locale_free_number.h"
+#include "plugins/common/typed_text.h"
 
 namespace zantrel {
 
@@ -46,19 +46,19 @@ void registerLinearParams(ParameterContainer& parameters, std::span<const Linear
 }
 
 void linearValueText(const LinearParam& row, double x, char16_t (&text)[128]) {
-    char ascii[kTypedTextBytes] = {};
+    char ascii[64] = {};
     if (row.role == ParamRole::bypass) {
         std::strcpy(ascii, x >= 0.5 ? "On" : "Off");
     } else {
         formatFixed(row.plain(x), row.decimals, false, ascii, sizeof ascii);
     }
-    toHostText(ascii, text);
+    widenString(text, 128, ascii);
 }
 
 bool linearTextValue(const LinearParam& row, const char16_t* text, double& x) {
     if (row.role == ParamRole::meter) return false;
-    char ascii[kTypedTextBytes];
-    if (!fromHostText(text, ascii)) return false;
+    char ascii[kTypedTextUnits + 1];
+    if (!narrowTypedText(text, ascii)) return false;
     if (row.role == ParamRole::bypass) {
         static const char* const kOn[] = {"On", "on", "1"};
         static const char* const kOff[] = {"Off", "off", "0"};

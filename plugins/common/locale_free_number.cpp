@@ -23,10 +23,13 @@ size_t formatFixed(double value, int decimals, bool forceSign, char* out, size_t
 
 namespace {
 
+// The white space strtod and strtol skip in the C locale.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // strtod's reading of [text, end) when the number fills all of it.
 bool parseRange(const char* text, const char* end, double& value) {
     const char* p = text;
-    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    while (p < end && isSpace(*p)) ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     if (p < end && (*p == '+' || *p == '-')) return false;  // from_chars would take a second sign
@@ -70,6 +73,22 @@ bool parseNumberBeforeSpaces(const char* text, double& value) {
     const char* end = text + std::strlen(text);
     while (end > text && end[-1] == ' ') --end;
     return parseRange(text, end, value);
+}
+
+bool parseWholeInteger(const char* text, long long& value) {
+    const char* p = text;
+    while (isSpace(*p)) ++p;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;  // a digit must follow the sign
+    const char* end = p + std::strlen(p);
+    unsigned long long magnitude = 0;
+    const auto result = std::from_chars(p, end, magnitude);
+    if (result.ec != std::errc{} || result.ptr != end) return false;
+    constexpr unsigned long long kLargest = 9223372036854775807ULL;
+    if (magnitude > kLargest + (negative ? 1 : 0)) return false;
+    value = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
+    return true;
 }
 
 }  // namespace zantrel

@@ -1,7 +1,8 @@
 #pragma once
 // Number text that ignores the process locale: printf-style fixed formatting
 // and strtod-style parsing (leading white space, sign, decimal or 0x
-// hexadecimal, the whole text consumed or only spaces left).
+// hexadecimal, the whole text consumed or only spaces left), and strtol-style
+// base-10 integers.
 
 #include <cstddef>
 
@@ -16,5 +17,9 @@ bool parseWholeNumber(const char* text, double& value);
 
 // The same, but the number may be followed by space characters (' ' only).
 bool parseNumberBeforeSpaces(const char* text, double& value);
+
+// True when the whole of `text` is one base-10 integer that fits in 64 bits:
+// leading white space, an optional sign, at least one digit, nothing after.
+bool parseWholeInteger(const char* text, long long& value);
 
 }  // namespace zantrel

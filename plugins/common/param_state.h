@@ -1,14 +1,14 @@
 #pragma once
-// The component state of every plug-in of the suite: a little-endian
-// unsigned 32-bit version, 1, followed by the normalised values of the stored
-// parameters as doubles, in ID order. Meter values are never stored.
+// The component state of the plug-ins that store version 1: the version word
+// followed by the normalised values of every stored parameter as doubles, in
+// ID order (plugins/common/state_stream.h reads and writes the pieces).
+// Meter values are never stored.
 
 #include <array>
 #include <cstddef>
 #include <span>
 
 #include "platform/vst3/abi/base.h"
-#include "plugins/common/param_handoff.h"
 
 namespace zantrel {
 
@@ -23,16 +23,6 @@ bool readParamState(Steinberg::IBStream* stream, std::span<double> values);
 // False at the first failed write; what was written before stays.
 bool writeParamState(Steinberg::IBStream* stream, std::span<const double> values);
 
-// A processor's setState: the whole stream or nothing, handed to the audio
-// thread through `handoff`.
-template <size_t N>
-bool storeParamState(Steinberg::IBStream* stream, ParamHandoff<N>& handoff) {
-    std::array<double, N> scratch{};
-    if (!readParamState(stream, scratch)) return false;
-    handoff.storeFromMain(scratch);
-    return true;
-}
-
 // A controller's setComponentState: the stream read over `start`, then
 // apply(id, value) for every ID in order; nothing is applied when the
 // stream is refused.
@@ -41,13 +31,6 @@ bool applyParamState(Steinberg::IBStream* stream, std::array<double, N> start, A
     if (!readParamState(stream, start)) return false;
     for (size_t id = 0; id < N; ++id) apply(static_cast<Steinberg::uint32>(id), start[id]);
     return true;
-}
-
-// A processor's getState: the values last stored or processed.
-template <size_t N>
-bool saveParamState(Steinberg::IBStream* stream, ParamHandoff<N>& handoff) {
-    const std::array<double, N> values = handoff.loadForMain();
-    return writeParamState(stream, values);
 }
 
 }  // namespace zantrel

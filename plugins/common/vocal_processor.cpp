@@ -1,21 +1,11 @@
 #include "plugins/common/vocal_processor.h"
 
+#include "plugins/common/process_block.h"
+
 namespace zantrel {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-namespace {
-
-bool isMatchingMonoOrStereo(const SpeakerArrangement* inputs, int32 numIns, const SpeakerArrangement* outputs,
-                            int32 numOuts) {
-    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr || inputs[0] != outputs[0]) {
-        return false;
-    }
-    return inputs[0] == SpeakerArr::kMono || inputs[0] == SpeakerArr::kStereo;
-}
-
-}  // namespace
 
 tresult VocalProcessor::initialize(FUnknown* context) {
     if (AudioEffect::initialize(context) != kResultOk) return kResultFalse;
@@ -26,7 +16,7 @@ tresult VocalProcessor::initialize(FUnknown* context) {
 
 tresult VocalProcessor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
                                            int32 numOuts) {
-    if (!isMatchingMonoOrStereo(inputs, numIns, outputs, numOuts)) return kResultFalse;
+    if (!isMatchingMonoOrStereoPair(inputs, numIns, outputs, numOuts)) return kResultFalse;
     return AudioEffect::setBusArrangements(inputs, 1, outputs, 1);
 }
 

@@ -23,7 +23,8 @@ public:
                                           Steinberg::Vst::SpeakerArrangement* outputs,
                                           Steinberg::int32 numOuts) override;
     Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
-    // Resets at the offered rate first, whatever the base then answers.
+    // Resets at the offered rate first, so a refused set-up still starts the
+    // signal afresh at that rate; then the base's answer.
     Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     // Starting resets at the rate of the stored set-up; the base's answer in any case.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
@@ -36,43 +37,56 @@ private:
     const char16_t* outputBusName_;
 };
 
-// A processor whose N stored parameters are its state: setState takes a whole
-// stream or nothing, getState writes what was last stored or processed, and
-// the two reach the audio thread through a lock-free hand-off.
+// A processor whose N parameters, normalised and indexed by ID, are its
+// state: setState takes a whole stream or nothing, getState writes what was
+// last stored or processed, and the two reach the audio thread through a
+// lock-free hand-off. The stream is version 1 of all N values unless the
+// processor reads and writes its own.
 template <size_t N>
 class ParamProcessor : public VocalProcessor {
 public:
     using Params = std::array<double, N>;
 
     ParamProcessor(const char16_t* outputBusName, const Params& defaults)
-        : VocalProcessor(outputBusName), params(defaults), handoff(defaults) {}
+        : VocalProcessor(outputBusName), params(defaults), defaults_(defaults), handoff_(defaults) {}
 
     // All or nothing: a refused stream leaves every value as it was. The
     // signal state is not reset; the values reach it in the next block.
     Steinberg::tresult setState(Steinberg::IBStream* state) override {
-        return storeParamState(state, handoff) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+        Params scratch = defaults_;
+        if (!readParams(state, scratch)) return Steinberg::kResultFalse;
+        handoff_.storeFromMain(scratch);
+        return Steinberg::kResultOk;
     }
     Steinberg::tresult getState(Steinberg::IBStream* state) override {
-        return saveParamState(state, handoff) ? Steinberg::kResultOk : Steinberg::kResultFalse;
+        return writeParams(state, handoff_.loadForMain()) ? Steinberg::kResultOk : Steinberg::kResultFalse;
     }
 
 protected:
+    // Reads a stream over `values` (which start from the defaults); false
+    // refuses it.
+    virtual bool readParams(Steinberg::IBStream* stream, Params& values) { return readParamState(stream, values); }
+    virtual bool writeParams(Steinberg::IBStream* stream, const Params& values) {
+        return writeParamState(stream, values);
+    }
+
     // A block's first step: a state stored on the main thread replaces the
     // audio thread's values, `take(params)` applies the block's own changes,
     // and the result is published so the next getState sees it (also after
     // a block without samples).
     template <typename Take>
     void takeBlockParams(Take&& take) {
-        handoff.takeFromMain(params);
+        handoff_.takeFromMain(params);
         take(params);
-        handoff.publishFromAudio(params);
+        handoff_.publishFromAudio(params);
     }
 
-    // Audio thread's own copy; the main thread reaches it only via `handoff`.
+    // Audio thread's own copy; the main thread reaches it only via the hand-off.
     Params params;
 
 private:
-    ParamHandoff<N> handoff;
+    Params defaults_;
+    ParamHandoff<N> handoff_;
 };
 
 }  // namespace zantrel

@@ -7,11 +7,12 @@
 
 #include "dsp/sample_rate.h"
 #include "dsp/vocal_doubler.h"
+#include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
-#include "plugins/common/block_start.h"
-#include "plugins/common/bundle_factory.h"
 #include "plugins/common/linear_controller.h"
-#include "plugins/common/meters.h"
+#include "plugins/common/meter_send.h"
+#include "plugins/common/plugin_factory.h"
+#include "plugins/common/process_block.h"
 #include "plugins/common/tail_samples.h"
 #include "plugins/common/vocal_processor.h"
 #include "plugins/doubler/doubler_params.h"
@@ -21,12 +22,8 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-constexpr zantrel::BundleRow kRow = {"Zantrel Doubler", "Zantrel Doubler Controller", "Fx|Modulation", "0.1.1",
-                                     {0x328ED662, 0x03844E07, 0x990E72DB, 0xB05D1791},
-                                     {0x02FA6405, 0x78D14DE1, 0xB1257A0B, 0x8E1CBC16}};
-
-const FUID kProcessorUID = zantrel::processorUid(kRow);
-const FUID kControllerUID = zantrel::controllerUid(kRow);
+const FUID kProcessorUID(0x328ED662, 0x03844E07, 0x990E72DB, 0xB05D1791);
+const FUID kControllerUID(0x02FA6405, 0x78D14DE1, 0xB1257A0B, 0x8E1CBC16);
 
 // The voices ring on after the input stops for the longest delay and drift
 // (86 ms at most); the tail allows 0.15 s.
@@ -72,17 +69,14 @@ uint32 DoublerProcessor::getTailSamples() {
 tresult DoublerProcessor::process(ProcessData& data) {
     takeBlockParams([&](Params& p) { zantrel::takeParameterChanges(data.inputParameterChanges, p); });
 
-    switch (zantrel::startBlock(data)) {
-        case zantrel::BlockStart::empty: return kResultOk;
-        case zantrel::BlockStart::refused: return kResultFalse;
-        case zantrel::BlockStart::ready: break;
+    zantrel::MainBuses buses;
+    if (const auto early = zantrel::checkMainBuses(data, buses)) {
+        return *early == zantrel::BlockOutcome::empty ? kResultOk : kResultFalse;
     }
-    const AudioBusBuffers& in = data.inputs[0];
-    const AudioBusBuffers& out = data.outputs[0];
-    const int32 channels = std::min(in.numChannels, out.numChannels);
-    if (channels < 1 || out.channelBuffers32[0] == nullptr) return kResultFalse;
-    const bool stereo = channels >= 2;
-    if (stereo && out.channelBuffers32[1] == nullptr) return kResultFalse;
+    const bool stereo = buses.channels >= 2;
+    if (buses.out->channelBuffers32[0] == nullptr || (stereo && buses.out->channelBuffers32[1] == nullptr)) {
+        return kResultFalse;
+    }
     runFrames(data, stereo);
     return kResultOk;
 }
@@ -127,7 +121,7 @@ void DoublerProcessor::runFrames(ProcessData& data, bool stereo) {
     const std::array<double, zantrel::kDoublerMeters> meters = {
         zantrel::peakMeterValue(inputPeak), zantrel::peakMeterValue(outputPeak), zantrel::peakMeterValue(voiceAPeak),
         zantrel::peakMeterValue(voiceBPeak)};
-    zantrel::sendFallingMeters(meters, meterCache, zantrel::kDoublerFirstMeterId, data.outputParameterChanges);
+    zantrel::sendFallingMeters(data.outputParameterChanges, zantrel::kDoublerFirstMeterId, meters, meterCache);
 }
 
 // ---------------------------------------------------------------------------
@@ -147,5 +141,8 @@ public:
 // Factory
 
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
-    return zantrel::bundleFactory(kRow, DoublerProcessor::createInstance, DoublerController::createInstance);
+    const zantrel::BundleRow row{"Zantrel Doubler",  "Zantrel Doubler Controller",  "Fx|Modulation",
+                                 "0.1.1",            kProcessorUID,                 kControllerUID,
+                                 DoublerProcessor::createInstance, DoublerController::createInstance};
+    return zantrel::bundleFactory(row);
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "dsp/sample_guard.h"
-#include "plugins/common/block_start.h"
 
 namespace zantrel {
 
@@ -17,12 +16,10 @@ constexpr uint32_t kCarrierId = 0;
 constexpr int kLowestCarrier = 36;
 constexpr int kHighestCarrier = 84;
 
-bool acceptsId(FxKind kind, ParamID id) { return fxIsControlId(kind, id) || id == kFxBypassId; }
-
 }  // namespace
 
 void fxTakeParameterChanges(FxKind kind, IParameterChanges* changes, FxParams& params) {
-    takeParameterChanges(changes, params, [kind](ParamID id) { return acceptsId(kind, id); });
+    takeParameterChanges(changes, params, [kind](ParamID id) { return fxIsControlId(kind, id) || id == kFxBypassId; });
 }
 
 void fxTakeCarrierNotes(IEventList* events, FxParams& params) {
@@ -51,16 +48,11 @@ void fxMapControls(FxKind kind, const FxParams& params, FxControls& controls) {
 }
 
 FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData& data) {
-    switch (startBlock(data)) {
-        case BlockStart::empty: return FxBlockOutcome::empty;
-        case BlockStart::refused: return FxBlockOutcome::refused;
-        case BlockStart::ready: break;
-    }
-    AudioBusBuffers& in = data.inputs[0];
-    AudioBusBuffers& out = data.outputs[0];
-    const int32 channels = std::min(in.numChannels, out.numChannels);
-    if (channels < 1) return FxBlockOutcome::refused;
-    const bool stereo = channels >= 2;
+    MainBuses buses;
+    if (const auto early = checkMainBuses(data, buses)) return *early;
+    AudioBusBuffers& in = *buses.in;
+    AudioBusBuffers& out = *buses.out;
+    const bool stereo = buses.channels >= 2;
     if (out.channelBuffers32[0] == nullptr || (stereo && out.channelBuffers32[1] == nullptr)) {
         return FxBlockOutcome::refused;
     }

@@ -50,7 +50,7 @@ void fxSendMeters(FxKind kind, const FxMeterValues& values, FxMeterValues& meter
     const FxMeterRange range = fxMeterRange(kind);
     for (int s = range.first; s < range.first + range.count; ++s) {
         const auto slot = static_cast<size_t>(s);
-        sendMeter(kFxMeterBaseId + static_cast<ParamID>(s), values[slot], meterCache[slot], outputChanges);
+        sendMeter(outputChanges, kFxMeterBaseId + static_cast<ParamID>(s), values[slot], meterCache[slot]);
     }
 }
 

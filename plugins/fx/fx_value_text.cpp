@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "dsp/note_names.h"
-#include "plugins/common/host_text.h"
+#include "platform/vst3/sdk/ustring.h"
 #include "plugins/common/locale_free_number.h"
+#include "plugins/common/typed_text.h"
 #include "plugins/fx/fx_params.h"
 
 namespace zantrel {
@@ -14,6 +15,7 @@ namespace {
 
 constexpr uint32_t kKeyId = 0;
 constexpr uint32_t kScaleId = 1;
+constexpr int kTextBytes = 64;
 
 template <size_t N>
 int indexOfName(const std::array<const char*, N>& names, const char* text) {
@@ -29,7 +31,7 @@ bool namedValues(FxKind kind, uint32_t id) { return kind == FxKind::harmony && (
 
 bool fxValueToText(FxKind kind, uint32_t id, double normalized, char16_t (&text)[128]) {
     if (!fxIsKnownId(kind, id) || !std::isfinite(normalized)) return false;
-    char buffer[kTypedTextBytes] = {};
+    char buffer[kTextBytes] = {};
 
     if (id == kFxBypassId) {
         std::strcpy(buffer, normalized >= 0.5 ? "On" : "Off");
@@ -51,13 +53,14 @@ bool fxValueToText(FxKind kind, uint32_t id, double normalized, char16_t (&text)
             formatFixed(plain, std::fabs(plain) >= 100.0 ? 0 : 1, false, buffer, sizeof buffer);
         }
     }
-    toHostText(buffer, text);
+    Steinberg::widenString(text, 128, buffer);
     return true;
 }
 
 bool fxTextToValue(FxKind kind, uint32_t id, const char16_t* text, double& normalized) {
-    char buffer[kTypedTextBytes];
-    if (!fxIsKnownId(kind, id) || !fromHostText(text, buffer)) return false;
+    if (!fxIsKnownId(kind, id)) return false;
+    char buffer[kTypedTextUnits + 1] = {};
+    if (!narrowTypedText(text, buffer)) return false;
 
     const bool toggle = id != kFxBypassId && fxIsControlId(kind, id) && fxSpec(kind).controls[id].steps == 1;
     if (id == kFxBypassId || toggle) {

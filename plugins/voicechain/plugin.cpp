@@ -6,11 +6,12 @@
 #include <cmath>
 
 #include "dsp/voice_chain.h"
+#include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
-#include "plugins/common/block_start.h"
-#include "plugins/common/bundle_factory.h"
 #include "plugins/common/linear_controller.h"
-#include "plugins/common/meters.h"
+#include "plugins/common/meter_send.h"
+#include "plugins/common/plugin_factory.h"
+#include "plugins/common/process_block.h"
 #include "plugins/common/vocal_processor.h"
 #include "plugins/voicechain/voice_params.h"
 
@@ -19,13 +20,8 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-constexpr zantrel::BundleRow kRow = {"Zantrel Voice Chain", "Zantrel Voice Chain Controller", "Fx|Dynamics|Filter",
-                                     "0.1.1",
-                                     {0x992DC6C5, 0xCA5F4F4C, 0xB2038FF6, 0x781A24CF},
-                                     {0xD7814AAD, 0x0DF74A25, 0xAB39EE8B, 0x0B14B812}};
-
-const FUID kProcessorUID = zantrel::processorUid(kRow);
-const FUID kControllerUID = zantrel::controllerUid(kRow);
+const FUID kProcessorUID(0x992DC6C5, 0xCA5F4F4C, 0xB2038FF6, 0x781A24CF);
+const FUID kControllerUID(0xD7814AAD, 0x0DF74A25, 0xAB39EE8B, 0x0B14B812);
 
 // ---------------------------------------------------------------------------
 // Processor
@@ -68,26 +64,23 @@ FUnknown* VoiceProcessor::createInstance(void*) {
 tresult VoiceProcessor::process(ProcessData& data) {
     takeBlockParams([&](Params& p) { zantrel::takeParameterChanges(data.inputParameterChanges, p); });
 
-    switch (zantrel::startBlock(data)) {
-        case zantrel::BlockStart::empty: return kResultOk;
-        case zantrel::BlockStart::refused: return kResultFalse;
-        case zantrel::BlockStart::ready: break;
+    zantrel::MainBuses buses;
+    if (const auto early = zantrel::checkBlockBuses(data, buses)) {
+        return *early == zantrel::BlockOutcome::empty ? kResultOk : kResultFalse;
     }
     const zantrel::Controls controls = zantrel::voiceControls(params);
-    AudioBusBuffers& out = data.outputs[0];
-    const int32 channels = std::min(data.inputs[0].numChannels, out.numChannels);
     BlockPeaks peaks;
     uint64 silenceFlags = 0;
-    for (size_t c = 0; c < chains.size() && static_cast<int32>(c) < channels; ++c) {
-        if (out.channelBuffers32[c] == nullptr) continue;
+    for (size_t c = 0; c < chains.size() && static_cast<int32>(c) < buses.channels; ++c) {
+        if (buses.out->channelBuffers32[c] == nullptr) continue;
         if (runChannel(data, c, controls, peaks)) silenceFlags |= uint64{1} << c;
     }
-    out.silenceFlags = silenceFlags;
+    buses.out->silenceFlags = silenceFlags;
 
     const std::array<double, zantrel::kVoiceMeters> meters = {
         zantrel::peakMeterValue(peaks.input), zantrel::peakMeterValue(peaks.output),
         std::clamp(peaks.reductionDb / zantrel::kVoiceReductionRangeDb, 0.0, 1.0)};
-    zantrel::sendFallingMeters(meters, meterCache, zantrel::kVoiceFirstMeterId, data.outputParameterChanges);
+    zantrel::sendFallingMeters(data.outputParameterChanges, zantrel::kVoiceFirstMeterId, meters, meterCache);
     return kResultOk;
 }
 
@@ -134,5 +127,8 @@ public:
 // Factory
 
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
-    return zantrel::bundleFactory(kRow, VoiceProcessor::createInstance, VoiceController::createInstance);
+    const zantrel::BundleRow row{"Zantrel Voice Chain", "Zantrel Voice Chain Controller", "Fx|Dynamics|Filter",
+                                 "0.1.1",               kProcessorUID,                    kControllerUID,
+                                 VoiceProcessor::createInstance, VoiceController::createInstance};
+    return zantrel::bundleFactory(row);
 }

@@ -8,10 +8,9 @@
 #include <limits>
 
 #include "dsp/vocal_doubler.h"
-#include "tests/plugins/fx_support/block_checks.h"
-#include "tests/plugins/fx_support/fx_bundle.h"
-#include "tests/plugins/fx_support/voice_sample.h"
-#include "tests/support/signals.h"
+#include "tests/support/block_checks.h"
+#include "tests/support/bundle_session.h"
+#include "tests/support/voice_sample.h"
 
 namespace zantrel::test {
 namespace {
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, DoublerVoice,
 // The defaults the processor starts with map to the engine exactly as these.
 TEST(DoublerBlock, DefaultsSoundAsTheirMappedControls) {
     const Channels voice = stereoVoice(48000.0);
-    BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
+    BundleSession s = openSession(kBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
     const std::vector<double> defaults = {18.0 / 79, 1.2 / 6, 5.0 / 6, 33.0 / 79, 0.3, 5.0 / 6, 0.5, 0.85, 0.45, 0.5, 0};
     EXPECT_EQ(firstDifference(render(*s.plugin, voice, 512), engineRun(voice, 48000.0, defaults)), -1);
@@ -93,7 +92,7 @@ TEST(DoublerBlock, DefaultsSoundAsTheirMappedControls) {
 
 // Bypassed, the raw input comes out: samples beyond +-8 and NaN included.
 TEST(DoublerBlock, BypassPassesTheRawInput) {
-    BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
+    BundleSession s = openSession(kBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
     Channels in = stereoVoice(48000.0);
     in[0][100] = 9.5f;
@@ -150,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoublerRefusedBlock, testing::ValuesIn(kRefused)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DoublerBlock, BlocksWithoutBusesEndWithSuccess) {
-    BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
+    BundleSession s = openSession(kBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
     expectBlocksWithoutBusesSucceed(*s.plugin);
 }

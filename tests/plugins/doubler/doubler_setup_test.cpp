@@ -7,8 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/plugins/fx_support/bundle_checks.h"
-#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_checks.h"
+#include "tests/support/bundle_session.h"
+#include "tests/support/state_checks.h"
 
 namespace zantrel::test {
 namespace {
@@ -18,16 +19,17 @@ using namespace Steinberg::Vst;
 
 constexpr const char* kBundle = "ZantrelDoubler";
 
+constexpr uint32_t kProcessorWords[4] = {0x328ED662, 0x03844E07, 0x990E72DB, 0xB05D1791};
+constexpr uint32_t kControllerWords[4] = {0x02FA6405, 0x78D14DE1, 0xB1257A0B, 0x8E1CBC16};
+
 TEST(DoublerSetUp, FactoryShowsTheDoublersRow) {
-    expectFactoryRow({kBundle, "Zantrel Doubler", "Fx|Modulation", "0.1.1",
-                      {0x328ED662, 0x03844E07, 0x990E72DB, 0xB05D1791},
-                      {0x02FA6405, 0x78D14DE1, 0xB1257A0B, 0x8E1CBC16}});
+    expectFactoryRow(kBundle, {"Zantrel Doubler", "Fx|Modulation", "0.1.1", kProcessorWords, kControllerWords});
 }
 
 TEST(DoublerSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) { expectVocalBuses(kBundle, "Doubled vocal"); }
 
 TEST(DoublerSetUp, ReportsNoLatencyAndATailOf150Milliseconds) {
-    BundleSession s = createBundle(kBundle);
+    BundleSession s = createSession(kBundle);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->latency(), 0u);
     EXPECT_EQ(s->tail(), 6615u);  // before any set-up: 44100 Hz
@@ -50,7 +52,7 @@ TEST(DoublerSetUp, ReportsNoLatencyAndATailOf150Milliseconds) {
 }
 
 TEST(DoublerSetUp, ShowsItsFifteenParameters) {
-    BundleSession s = createBundle(kBundle);
+    BundleSession s = createSession(kBundle);
     ASSERT_TRUE(s);
     constexpr int32_t A = ParameterInfo::kCanAutomate;
     constexpr int32_t kMeter = ParameterInfo::kIsReadOnly;
@@ -78,7 +80,19 @@ TEST(DoublerSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd11Doubles) {
                      {18.0 / 79.0, 0.19999999999999998, 5.0 / 6.0, 33.0 / 79.0, 0.3, 5.0 / 6.0, 0.5, 0.85, 0.45, 0.5, 0.0});
 }
 
-TEST(DoublerSetUp, StartingProcessingResetsTheSignalState) { expectStartingProcessingResets(kBundle); }
+// setProcessing(true) and every set-up, refused or not, start the signal
+// afresh; setProcessing(false) changes nothing.
+class DoublerActivation : public testing::TestWithParam<Interruption> {};
+
+TEST_P(DoublerActivation, StartsAfreshOnlyWhereItShould) {
+    const InterruptedRun run = expectRestartOnlyWhereDue(kBundle, GetParam());
+    if (GetParam().restarts && !run.after.empty()) {
+        EXPECT_NE(firstDifference(run.after, run.continued), -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DoublerActivation, testing::ValuesIn(kInterruptions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zantrel::test

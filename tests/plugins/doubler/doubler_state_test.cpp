@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugins/fx_support/bundle_checks.h"
-#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_session.h"
+#include "tests/support/state_checks.h"
 
 namespace zantrel::test {
 namespace {
@@ -31,18 +31,18 @@ TEST(DoublerState, RestoresItsSavedStateByteForByteIntoAFreshInstance) {
 // Out of range is clamped, not refused; -0.0 is not below zero and stays;
 // bytes after the 92nd are not read.
 TEST(DoublerState, ClampsOutOfRangeValuesAndIgnoresExtraBytes) {
-    BundleSession s = setUpBundle(kBundle);
+    BundleSession s = setUpSession(kBundle);
     ASSERT_TRUE(s);
-    Bytes state = stateBytes(std::vector<double>(11, -3.0));
+    Bytes state = stateStream(1, std::vector<double>(11, -3.0));
     state.insert(state.end(), {0xde, 0xad, 0xbe, 0xef});
     ASSERT_TRUE(s->restoreState(state));
-    EXPECT_EQ(*s->saveState(), stateBytes(std::vector<double>(11, 0.0)));
+    EXPECT_EQ(*s->saveState(), stateStream(1, std::vector<double>(11, 0.0)));
     std::vector<double> values = distinctValues();
     values[7] = 1.7;
     values[2] = -0.0;
-    ASSERT_TRUE(s->restoreState(stateBytes(values)));
+    ASSERT_TRUE(s->restoreState(stateStream(1, values)));
     values[7] = 1.0;
-    EXPECT_EQ(*s->saveState(), stateBytes(values));
+    EXPECT_EQ(*s->saveState(), stateStream(1, values));
     EXPECT_EQ(s.controllerValue(7), 1.0);
 }
 
@@ -54,7 +54,7 @@ TEST(DoublerState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) { expectFail
 
 // A Bypass change taken in a block without samples is in the next state.
 TEST(DoublerState, ChangesFromAnEmptyBlockAreSaved) {
-    BundleSession s = setUpBundle(kBundle);
+    BundleSession s = setUpSession(kBundle);
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->start());
     ASSERT_EQ(s->processBlock(nullptr, nullptr, 0, {{10, 0, 1.0}, {6, 0, 0.25}}), kResultOk);

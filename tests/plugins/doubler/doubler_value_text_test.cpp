@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "tests/plugins/fx_support/bundle_checks.h"
-#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_checks.h"
+#include "tests/support/bundle_session.h"
 
 namespace zantrel::test {
 namespace {
@@ -18,7 +18,7 @@ constexpr const char* kBundle = "ZantrelDoubler";
 // Controls and Bypass show their value clamped to 0..1; the meters show
 // 60 x - 60 of the value as it comes.
 TEST(DoublerValueText, ValuesShowAsTheHostSeesThem) {
-    BundleSession s = createBundle(kBundle);
+    BundleSession s = createSession(kBundle);
     ASSERT_TRUE(s);
     const ShowCase cases[] = {
         {0, 18.0 / 79.0, "19.0"},
@@ -51,7 +51,7 @@ TEST(DoublerValueText, ValuesShowAsTheHostSeesThem) {
 }
 
 TEST(DoublerValueText, TypedTextBecomesANormalisedValueOrIsRefused) {
-    BundleSession s = createBundle(kBundle);
+    BundleSession s = createSession(kBundle);
     ASSERT_TRUE(s);
     const std::string sixtyThree = "12.5" + std::string(59, ' ');
     const TypeCase cases[] = {
@@ -107,7 +107,7 @@ TEST(DoublerValueText, TypedTextBecomesANormalisedValueOrIsRefused) {
 }
 
 TEST(DoublerValueText, DecimalCommaLocaleChangesNothing) {
-    BundleSession s = createBundle(kBundle);
+    BundleSession s = createSession(kBundle);
     ASSERT_TRUE(s);
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup.sh makes this locale";
     EXPECT_EQ(s->valueToString(9, 0.75), "9.0");

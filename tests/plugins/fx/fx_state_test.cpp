@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_stream.h"
-#include "tests/plugins/fx_support/bundle_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/signals.h"
+#include "tests/support/state_checks.h"
 
 namespace zantrel::test {
 namespace {

@@ -8,10 +8,10 @@
 #include <functional>
 #include <limits>
 
-#include "tests/plugins/fx_support/block_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
-#include "tests/plugins/fx_support/voice_sample.h"
+#include "tests/support/block_checks.h"
 #include "tests/support/signals.h"
+#include "tests/support/voice_sample.h"
 
 namespace zantrel::test {
 namespace {

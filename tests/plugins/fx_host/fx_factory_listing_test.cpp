@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
-#include "tests/plugins/fx_support/bundle_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_checks.h"
 
 namespace zantrel::test {
 namespace {
@@ -19,10 +17,8 @@ class FxFactoryListing : public testing::TestWithParam<FxBuild> {};
 
 TEST_P(FxFactoryListing, ShowsTheBuildsRow) {
     const FxBuild& build = GetParam();
-    FactoryRow row{build.bundle, build.name, build.subCategories, "0.1.0", {}, {}};
-    std::copy(std::begin(build.processorWords), std::end(build.processorWords), row.processorWords);
-    std::copy(std::begin(build.controllerWords), std::end(build.controllerWords), row.controllerWords);
-    expectFactoryRow(row);
+    expectFactoryRow(build.bundle,
+                     {build.name, build.subCategories, "0.1.0", build.processorWords, build.controllerWords});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxFactoryListing, testing::ValuesIn(kFxBuilds),

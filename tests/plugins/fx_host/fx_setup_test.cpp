@@ -7,9 +7,8 @@
 #include <cmath>
 
 #include "dsp/fx_kind.h"
-#include "tests/plugins/fx_support/bundle_checks.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
-#include "tests/plugins/fx_support/voice_sample.h"
+#include "tests/support/bundle_checks.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {
@@ -49,7 +48,15 @@ TEST_P(FxSetUp, DeclaresItsBuses) {
     const FxBuild& build = GetParam();
     FxSession s = createFx(build);
     ASSERT_TRUE(s);
-    expectVocalAudioBuses(*s.plugin, "Processed vocal");
+    const auto ins = s->buses(kAudio, kInput);
+    const auto outs = s->buses(kAudio, kOutput);
+    ASSERT_EQ(ins.size(), 1u);
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(ins[0].name, "Vocal input");
+    EXPECT_EQ(outs[0].name, "Processed vocal");
+    EXPECT_EQ(ins[0].channelCount, 2);
+    EXPECT_EQ(outs[0].channelCount, 2);
+    EXPECT_EQ(ins[0].busType, kMain);
     EXPECT_TRUE(s->buses(kEvent, kOutput).empty());
     const auto events = s->buses(kEvent, kInput);
     if (build.kind == FxKind::vocoder) {
@@ -62,16 +69,18 @@ TEST_P(FxSetUp, DeclaresItsBuses) {
     }
 }
 
+// Mono and stereo pairs are taken; every other offer is refused and leaves
+// both buses as they were, whichever layout they had.
 TEST_P(FxSetUp, AcceptsOnlyMatchingMonoOrStereoPairs) {
     FxSession s = createFx(GetParam());
     ASSERT_TRUE(s);
-    expectOnlyMonoOrStereoPairs(*s.plugin);
+    expectOnlyMatchingMonoOrStereoPairs(s);
 }
 
 TEST_P(FxSetUp, TakesOnly32BitSamples) {
     FxSession s = createFx(GetParam());
     ASSERT_TRUE(s);
-    expectOnly32BitSamples(*s.plugin);
+    expectOnly32BitSamples(s);
 }
 
 // Only the harmony delays; only the reverb rings on, for 8.2 s of the rate
@@ -98,92 +107,34 @@ TEST_P(FxSetUp, ReportsLatencyAndTail) {
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxSetUp, testing::ValuesIn(kFxBuilds), bundleName);
 
 // What happens between two stretches of processing, and whether the effect
-// starts afresh after it: setProcessing(false) leaves the engine alone,
-// setProcessing(true) resets it, and a refused 64-bit set-up still resets it
-// at the rate it offered.
-enum class Between { processingOff, processingOn, refused64Bit, refused64BitAt96k };
-
-struct Interruption {
-    const char* name;
-    Between call;
-    tresult answer;
-    bool restarts;
-    double restartRate;
-};
-
-void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
-
-const Interruption kInterruptions[] = {
-    {"ProcessingOff", Between::processingOff, kNotImplemented, false, 0.0},
-    {"ProcessingOn", Between::processingOn, kNotImplemented, true, 48000.0},
-    {"Refused64Bit", Between::refused64Bit, kResultFalse, true, 48000.0},
-    {"Refused64BitAt96k", Between::refused64BitAt96k, kResultFalse, true, 96000.0},
-};
-
+// starts afresh after it (the calls of kInterruptions).
 class FxActivation : public testing::TestWithParam<std::tuple<FxBuild, Interruption>> {};
 
 TEST_P(FxActivation, ResetsTheEffectOnlyWhereItShould) {
     const auto& [build, between] = GetParam();
-    constexpr double kRate = 48000.0;
-    constexpr int32 kBlock = 512;
-    constexpr size_t kFirst = 19200;  // 0.4 s of voice
-    constexpr size_t kGap = 4800;     // then 0.1 s of silence, then voice again
-    constexpr size_t kSecond = 14400;
-    const Channels voice = stereoVoice(kRate);
-    ASSERT_GE(voice[0].size(), kFirst + kSecond);
-    Channels first(2);
-    Channels second(2);
-    for (size_t c = 0; c < 2; ++c) {
-        first[c].assign(voice[c].begin(), voice[c].begin() + kFirst);
-        second[c].assign(kGap, 0.0f);
-        second[c].insert(second[c].end(), voice[c].begin() + kFirst, voice[c].begin() + kFirst + kSecond);
-    }
-
-    FxSession s = openFx(build, kRate, 2, kBlock);
-    ASSERT_TRUE(s);
-    ASSERT_FALSE(render(*s.plugin, first, kBlock).empty());
-    switch (between.call) {
-        case Between::processingOff: EXPECT_EQ(s->processor()->setProcessing(0), between.answer); break;
-        case Between::processingOn: EXPECT_EQ(s->processor()->setProcessing(1), between.answer); break;
-        case Between::refused64Bit:
-        case Between::refused64BitAt96k: {
-            // Straight to the processor, so the host keeps sending 32-bit blocks.
-            ProcessSetup wide{kRealtime, kSample64, kBlock, between.restartRate};
-            EXPECT_EQ(s->processor()->setupProcessing(wide), between.answer);
-            // The refused set-up's rate is stored all the same.
-            if (build.kind == FxKind::reverb) {
-                EXPECT_EQ(s->tail(), between.call == Between::refused64Bit ? 393599u : 787199u);
-            }
-            break;
-        }
-    }
-    const Channels after = render(*s.plugin, second, kBlock);
-    ASSERT_FALSE(after.empty());
-    ASSERT_TRUE(allFinite(after));
-
-    // The same stretch without the call in between, and on a fresh processor.
-    FxSession uninterrupted = openFx(build, kRate, 2, kBlock);
-    ASSERT_TRUE(uninterrupted);
-    render(*uninterrupted.plugin, first, kBlock);
-    const Channels continued = render(*uninterrupted.plugin, second, kBlock);
-    FxSession fresh = openFx(build, between.restarts ? between.restartRate : kRate, 2, kBlock);
-    ASSERT_TRUE(fresh);
-    const Channels restarted = render(*fresh.plugin, second, kBlock);
-
-    if (!between.restarts) {
-        EXPECT_EQ(firstDifference(after, continued), -1);
-        return;
-    }
-    EXPECT_EQ(firstDifference(after, restarted), -1);
+    const InterruptedRun run = expectRestartOnlyWhereDue(build.bundle, between);
+    if (!between.restarts || run.after.empty()) return;
     // The analyser only listens; every other kind sounds its own history.
     if (build.kind != FxKind::autoKey) {
-        EXPECT_NE(firstDifference(after, continued), -1);
+        EXPECT_NE(firstDifference(run.after, run.continued), -1);
     }
     if (build.kind == FxKind::reverb) {
         // The tail of the first stretch rings into the gap only without a reset.
-        EXPECT_GT(peak(continued[0], 0, kGap), 1e-4);
-        EXPECT_EQ(peak(after[0], 0, kGap), 0.0);
-        EXPECT_EQ(peak(after[1], 0, kGap), 0.0);
+        constexpr int kGap = 4800;
+        EXPECT_GT(peak(run.continued[0], 0, kGap), 1e-4);
+        EXPECT_EQ(peak(run.after[0], 0, kGap), 0.0);
+        EXPECT_EQ(peak(run.after[1], 0, kGap), 0.0);
+    }
+}
+
+// The refused set-up's rate is stored all the same.
+TEST(FxActivation, RefusedSetUpStoresItsRateForTheTail) {
+    for (const Interruption& between : kInterruptions) {
+        if (between.call != Between::refused64Bit && between.call != Between::refused64BitAt96k) continue;
+        FxSession s = openFx(fxBuild(FxKind::reverb), 48000.0, 2, 512);
+        ASSERT_TRUE(s);
+        interrupt(s, between, 512);
+        EXPECT_EQ(s->tail(), between.call == Between::refused64Bit ? 393599u : 787199u) << between.name;
     }
 }
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "tests/plugins/fx_support/fx_bundle.h"
-#include "tests/plugins/fx_support/voice_sample.h"
+#include "tests/support/voice_sample.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {

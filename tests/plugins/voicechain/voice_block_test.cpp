@@ -14,11 +14,10 @@
 #include "dsp/dynamics_parts.h"
 #include "dsp/voice_chain.h"
 #include "dsp/voice_chain_parts.h"
-#include "tests/plugins/fx_support/block_checks.h"
-#include "tests/plugins/fx_support/fx_bundle.h"
-#include "tests/plugins/fx_support/voice_sample.h"
-#include "tests/support/signals.h"
+#include "tests/support/block_checks.h"
+#include "tests/support/bundle_session.h"
 #include "tests/support/sox.h"
+#include "tests/support/voice_sample.h"
 
 namespace zantrel::test {
 namespace {
@@ -111,7 +110,7 @@ std::vector<double> soxLowPass(const std::vector<double>& x, double hz, double r
 TEST(VoiceBlock, AVoiceThroughTheStripIsItsStagesOneAfterAnother) {
     constexpr double kRate = 48000.0;
     const Channels voice = stereoVoice(kRate);
-    BundleSession s = openBundle(kBundle, kRate, 2, 512);
+    BundleSession s = openSession(kBundle, kRate, 2, 512);
     ASSERT_TRUE(s);
     const Channels strip = render(*s.plugin, voice, 512, settingPoints(kStrip));
     ASSERT_EQ(strip.size(), 2u);
@@ -168,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, VoiceStrip,
 
 TEST(VoiceBlock, DefaultsSoundAsTheirMappedControls) {
     const Channels voice = stereoVoice(44100.0);
-    BundleSession s = openBundle(kBundle, 44100.0, 2, 512);
+    BundleSession s = openSession(kBundle, 44100.0, 2, 512);
     ASSERT_TRUE(s);
     const std::vector<double> defaults = {0.2, 0.35, 0.7, 2.0 / 11.0, 0.099, 0.18, 0.5, 0.5, 1.0, 0.0};
     EXPECT_EQ(firstDifference(render(*s.plugin, voice, 512), engineRun(voice, 44100.0, defaults)), -1);
@@ -181,8 +180,8 @@ TEST(VoiceBlock, BypassPassesTheRawInputAndFreezesTheChains) {
     Channels voice = stereoVoice(48000.0);
     voice[0][kBlock + 10] = 9.5f;
     voice[1][kBlock + 20] = std::numeric_limits<float>::quiet_NaN();
-    BundleSession bypassed = openBundle(kBundle, 48000.0, 2, kBlock);
-    BundleSession plain = openBundle(kBundle, 48000.0, 2, kBlock);
+    BundleSession bypassed = openSession(kBundle, 48000.0, 2, kBlock);
+    BundleSession plain = openSession(kBundle, 48000.0, 2, kBlock);
     ASSERT_TRUE(bypassed && plain);
     const size_t frames = voice[0].size() / kBlock * kBlock;
     Channels outB(2, std::vector<float>(frames)), outP(2, std::vector<float>(frames));
@@ -271,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoiceBlockShape, testing::ValuesIn(shapes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoiceBlock, BlocksWithoutBusesEndWithSuccess) {
-    BundleSession s = openBundle(kBundle, 48000.0, 2, 512);
+    BundleSession s = openSession(kBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
     expectBlocksWithoutBusesSucceed(*s.plugin);
 }

@@ -6,8 +6,9 @@
 
 #include <limits>
 
-#include "tests/plugins/fx_support/bundle_checks.h"
-#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_checks.h"
+#include "tests/support/bundle_session.h"
+#include "tests/support/state_checks.h"
 
 namespace zantrel::test {
 namespace {
@@ -17,16 +18,17 @@ using namespace Steinberg::Vst;
 
 constexpr const char* kBundle = "ZantrelVoiceChain";
 
+constexpr uint32_t kProcessorWords[4] = {0x992DC6C5, 0xCA5F4F4C, 0xB2038FF6, 0x781A24CF};
+constexpr uint32_t kControllerWords[4] = {0xD7814AAD, 0x0DF74A25, 0xAB39EE8B, 0x0B14B812};
+
 TEST(VoiceSetUp, FactoryShowsTheVoiceChainsRow) {
-    expectFactoryRow({kBundle, "Zantrel Voice Chain", "Fx|Dynamics|Filter", "0.1.1",
-                      {0x992DC6C5, 0xCA5F4F4C, 0xB2038FF6, 0x781A24CF},
-                      {0xD7814AAD, 0x0DF74A25, 0xAB39EE8B, 0x0B14B812}});
+    expectFactoryRow(kBundle, {"Zantrel Voice Chain", "Fx|Dynamics|Filter", "0.1.1", kProcessorWords, kControllerWords});
 }
 
 TEST(VoiceSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) { expectVocalBuses(kBundle, "Processed vocal"); }
 
 TEST(VoiceSetUp, ReportsNoLatencyAndNoTail) {
-    BundleSession s = createBundle(kBundle);
+    BundleSession s = createSession(kBundle);
     ASSERT_TRUE(s);
     for (double rate : {44100.0, 96000.0, 8000.0, std::numeric_limits<double>::quiet_NaN()}) {
         EXPECT_EQ(s->setupProcessing(rate, 512), kResultOk) << rate;
@@ -36,7 +38,7 @@ TEST(VoiceSetUp, ReportsNoLatencyAndNoTail) {
 }
 
 TEST(VoiceSetUp, ShowsItsThirteenParameters) {
-    BundleSession s = createBundle(kBundle);
+    BundleSession s = createSession(kBundle);
     ASSERT_TRUE(s);
     constexpr int32_t A = ParameterInfo::kCanAutomate;
     constexpr int32_t kMeter = ParameterInfo::kIsReadOnly;
@@ -61,7 +63,19 @@ TEST(VoiceSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd10Doubles) {
     expectFreshState(kBundle, {0.2, 0.35, 0.7, 2.0 / 11.0, 0.099, 0.18, 0.5, 0.5, 1.0, 0.0});
 }
 
-TEST(VoiceSetUp, StartingProcessingResetsTheSignalState) { expectStartingProcessingResets(kBundle); }
+// setProcessing(true) and every set-up, refused or not, start the signal
+// afresh; setProcessing(false) changes nothing.
+class VoiceActivation : public testing::TestWithParam<Interruption> {};
+
+TEST_P(VoiceActivation, StartsAfreshOnlyWhereItShould) {
+    const InterruptedRun run = expectRestartOnlyWhereDue(kBundle, GetParam());
+    if (GetParam().restarts && !run.after.empty()) {
+        EXPECT_NE(firstDifference(run.after, run.continued), -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, VoiceActivation, testing::ValuesIn(kInterruptions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zantrel::test

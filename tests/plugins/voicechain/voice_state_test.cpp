@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "tests/plugins/fx_support/bundle_checks.h"
-#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_session.h"
+#include "tests/support/state_checks.h"
 
 namespace zantrel::test {
 namespace {
@@ -24,17 +24,17 @@ TEST(VoiceState, RestoresItsSavedStateByteForByteIntoAFreshInstance) {
 
 // Out of range is clamped, not refused; bytes after the 84th are not read.
 TEST(VoiceState, ClampsOutOfRangeValuesAndIgnoresExtraBytes) {
-    BundleSession s = setUpBundle(kBundle);
+    BundleSession s = setUpSession(kBundle);
     ASSERT_TRUE(s);
     std::vector<double> values = distinctValues();
     values[3] = 20.0;
     values[8] = -1.0;
-    Bytes state = stateBytes(values);
+    Bytes state = stateStream(1, values);
     state.insert(state.end(), 8, 0xff);
     ASSERT_TRUE(s->restoreState(state));
     values[3] = 1.0;
     values[8] = 0.0;
-    EXPECT_EQ(*s->saveState(), stateBytes(values));
+    EXPECT_EQ(*s->saveState(), stateStream(1, values));
     EXPECT_EQ(s.controllerValue(3), 1.0);
     EXPECT_EQ(s.controllerValue(8), 0.0);
 }

@@ -1,6 +1,7 @@
-#include "plugins/common/meters.h"
+#include "plugins/common/meter_send.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zantrel {
 
@@ -8,20 +9,19 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-constexpr double kFloorDb = -60.0;
+constexpr double kRangeDb = 60.0;
 constexpr double kSilentPeak = 1e-9;
-
 }  // namespace
 
 double peakMeterValue(double peak) {
-    const double db = 20.0 * std::log10(std::max(peak, kSilentPeak));
-    return std::clamp((db - kFloorDb) / -kFloorDb, 0.0, 1.0);
+    // Written so that a NaN peak reads as silence.
+    const double db = 20.0 * std::log10(peak > kSilentPeak ? peak : kSilentPeak);
+    return std::clamp((db + kRangeDb) / kRangeDb, 0.0, 1.0);
 }
 
-void sendMeter(ParamID id, double value, double& last, IParameterChanges* outputChanges) {
-    if (std::fabs(value - last) < kMeterDeadBand) return;
-    last = value;
+void sendMeter(IParameterChanges* outputChanges, ParamID id, double value, double& lastSent) {
+    if (std::fabs(value - lastSent) < kMeterDeadBand) return;
+    lastSent = value;
     if (outputChanges == nullptr) return;
     int32 queueIndex = 0;
     if (IParamValueQueue* queue = outputChanges->addParameterData(id, queueIndex)) {

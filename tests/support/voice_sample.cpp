@@ -1,4 +1,4 @@
-#include "tests/plugins/fx_support/voice_sample.h"
+#include "tests/support/voice_sample.h"
 
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
-#include "tests/plugins/fx_support/block_checks.h"
+#include "tests/support/block_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "tests/plugins/fx_support/voice_sample.h"
 #include "tests/support/signals.h"
+#include "tests/support/voice_sample.h"
 
 namespace zantrel::test {
 
@@ -26,7 +26,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 void expectIntake(std::string_view bundle, const IntakeCase& c) {
-    BundleSession s = openBundle(bundle, kRate, 2, 512);
+    BundleSession s = openSession(bundle, kRate, 2, 512);
     ASSERT_TRUE(s);
     const auto fresh = savedState(*s.plugin);
     ASSERT_TRUE(fresh);
@@ -47,7 +47,7 @@ void expectIntake(std::string_view bundle, const IntakeCase& c) {
 }
 
 void expectRefusedBlock(std::string_view bundle, const RefusedCase& c, const host::ParamPoint& change) {
-    BundleSession s = openBundle(bundle, kRate, 2, 512);
+    BundleSession s = openSession(bundle, kRate, 2, 512);
     ASSERT_TRUE(s);
     BlockBuffers buffers;
     RawBlock block = buffers.stereo();
@@ -60,7 +60,7 @@ void expectRefusedBlock(std::string_view bundle, const RefusedCase& c, const hos
     EXPECT_TRUE(block.outputChanges.empty());
     EXPECT_EQ(savedState(*s.plugin)->values[change.id], change.value);
 
-    BundleSession fresh = openBundle(bundle, kRate, 2, 512);
+    BundleSession fresh = openSession(bundle, kRate, 2, 512);
     ASSERT_TRUE(fresh);
     BlockBuffers a;
     BlockBuffers b;
@@ -74,8 +74,8 @@ void expectRefusedBlock(std::string_view bundle, const RefusedCase& c, const hos
 
 void expectShapeLikeReference(std::string_view bundle, const ShapeCase& c,
                               const std::vector<host::ParamPoint>& changes) {
-    BundleSession s = openBundle(bundle, kRate, 2, 512);
-    BundleSession reference = openBundle(bundle, kRate, c.referenceChannels, 512);
+    BundleSession s = openSession(bundle, kRate, 2, 512);
+    BundleSession reference = openSession(bundle, kRate, c.referenceChannels, 512);
     ASSERT_TRUE(s && reference);
     BlockBuffers a;
     RawBlock shaped = a.stereo();
@@ -121,7 +121,7 @@ void expectBlocksWithoutBusesSucceed(host::PluginInstance& plugin) {
 
 void expectSilenceFlags(std::string_view bundle, const std::vector<SilenceRow>& rows) {
     for (const SilenceRow& row : rows) {
-        BundleSession s = openBundle(bundle, kRate, row.channels, 512);
+        BundleSession s = openSession(bundle, kRate, row.channels, 512);
         ASSERT_TRUE(s);
         std::vector<float> left(128, row.left), right(128, row.right), outL(128), outR(128);
         RawBlock block = row.channels == 2 ? rawBlock({left.data(), right.data()},
@@ -143,7 +143,7 @@ Channels expectSameInAnyBlockSize(std::string_view bundle, double rate, const Ch
                                   const std::vector<host::ParamPoint>& settings) {
     Channels reference;
     for (int32 block : {4096, 512, 64, 7, 1}) {
-        BundleSession s = openBundle(bundle, rate, static_cast<int32>(voice.size()), 4096);
+        BundleSession s = openSession(bundle, rate, static_cast<int32>(voice.size()), 4096);
         if (!s) return {};
         const Channels out = render(*s.plugin, voice, block, settings);
         EXPECT_EQ(out.size(), voice.size()) << "block " << block;
@@ -166,8 +166,8 @@ void expectNaNEntersAsSilence(std::string_view bundle, const std::vector<host::P
     }
     spoiled[0][50] = silenced[0][50] = 1e30f;
     spoiled[1][51] = silenced[1][51] = -std::numeric_limits<float>::infinity();
-    BundleSession a = openBundle(bundle, kRate, 2, 512);
-    BundleSession b = openBundle(bundle, kRate, 2, 512);
+    BundleSession a = openSession(bundle, kRate, 2, 512);
+    BundleSession b = openSession(bundle, kRate, 2, 512);
     ASSERT_TRUE(a && b);
     const Channels out = render(*a.plugin, spoiled, 512, settings);
     ASSERT_TRUE(allFinite(out));

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_session.h"
 
 namespace zantrel::test {
 

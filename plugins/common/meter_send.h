@@ -1,0 +1,41 @@
+#pragma once
+// How a processor reports its meters: after each block, one point at sample
+// offset 0 for each meter that moved far enough from the value last sent.
+// Falling meters (the doubler's and the voice chain's) sink slowly instead
+// of dropping at once.
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/vst3/abi/processor.h"
+
+namespace zantrel {
+
+// A meter is sent once it moved this far from the value last taken as sent.
+inline constexpr double kMeterDeadBand = 0.002;
+// A falling meter keeps at least this share of its last value per block.
+inline constexpr double kMeterFallOff = 0.82;
+
+// A block's largest absolute sample on the meter scale: -60..0 dBFS as 0..1.
+double peakMeterValue(double peak);
+
+// Queues `value` for meter `id` when it moved by at least the dead band from
+// `lastSent`. The cache takes the new value first, also when there is no
+// output list or no queue can be had, so a value the host could not receive
+// is not offered again while it stays put.
+void sendMeter(Steinberg::Vst::IParameterChanges* outputChanges, Steinberg::Vst::ParamID id, double value,
+               double& lastSent);
+
+// Meters firstId, firstId + 1, ... in order: each value is first raised to
+// the fall-off of the value last sent, then sent as sendMeter does.
+template <size_t N>
+void sendFallingMeters(Steinberg::Vst::IParameterChanges* outputChanges, Steinberg::Vst::ParamID firstId,
+                       const std::array<double, N>& values, std::array<double, N>& lastSent) {
+    for (size_t i = 0; i < N; ++i) {
+        const double value = std::fmax(values[i], kMeterFallOff * lastSent[i]);
+        sendMeter(outputChanges, firstId + static_cast<Steinberg::Vst::ParamID>(i), value, lastSent[i]);
+    }
+}
+
+}  // namespace zantrel
