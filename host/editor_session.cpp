@@ -25,6 +25,17 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+// Some X servers (Xvfb among them) reset a connection made right after
+// another closed; a few attempts ride over that.
+xcb_connection_t* connectToDisplay(int* screen) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        xcb_connection_t* c = xcb_connect(nullptr, screen);
+        if (xcb_connection_has_error(c) == 0) return c;
+        xcb_disconnect(c);
+    }
+    return nullptr;
+}
+
 void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
 }  // namespace
@@ -101,8 +112,8 @@ std::unique_ptr<EditorSession> EditorSession::open(Vst::IEditController* control
     s->x11_ = std::make_unique<X11>();
     X11& x = *s->x11_;
     int screenIndex = 0;
-    x.connection = xcb_connect(nullptr, &screenIndex);
-    if (xcb_connection_has_error(x.connection) != 0) {
+    x.connection = connectToDisplay(&screenIndex);
+    if (x.connection == nullptr) {
         error = "cannot open the X display";
         return nullptr;
     }

@@ -30,16 +30,16 @@ void pinPango() {
 }
 
 std::mutex engineMutex;
-std::weak_ptr<TextEngine> sharedEngine;
+// Kept for the module's life once made: building the font set and Pango's
+// caches costs far more than an editor's opening should.
+std::shared_ptr<TextEngine> sharedEngine;
 
 }  // namespace
 
 std::shared_ptr<TextEngine> TextEngine::acquire() {
     std::lock_guard<std::mutex> lock(engineMutex);
-    if (auto engine = sharedEngine.lock()) return engine;
-    std::shared_ptr<TextEngine> engine(new TextEngine);
-    sharedEngine = engine;
-    return engine;
+    if (!sharedEngine) sharedEngine.reset(new TextEngine);
+    return sharedEngine;
 }
 
 TextEngine::TextEngine() {

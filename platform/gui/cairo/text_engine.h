@@ -1,8 +1,8 @@
 #pragma once
 // Text with Pango on DejaVu Sans alone: a private fontconfig set made of the
 // DejaVu Sans files, so text is laid out the same on every machine whatever
-// fonts it has. One engine is shared by every cairo context of the process
-// and freed with the last of them. Hinting is off so text scales with zoom.
+// fonts it has. One engine is shared by every cairo context of the module and
+// lives as long as the module. Hinting is off so text scales with zoom.
 
 #include <memory>
 

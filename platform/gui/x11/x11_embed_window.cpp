@@ -30,6 +30,17 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
+// Some X servers reset a connection made right after another closed; a few
+// attempts ride over that without waiting.
+xcb_connection_t* connectToDisplay(int* screen) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        xcb_connection_t* c = xcb_connect(nullptr, screen);
+        if (xcb_connection_has_error(c) == 0) return c;
+        xcb_disconnect(c);
+    }
+    return nullptr;
+}
+
 xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id) {
     for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem; xcb_depth_next(&depths)) {
         for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
@@ -126,8 +137,8 @@ void RunLoopHandler::onTimer() {
 }
 
 bool X11EmbedWindow::create(uint32_t parent, std::string& error) {
-    connection = xcb_connect(nullptr, nullptr);
-    if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+    connection = connectToDisplay(nullptr);
+    if (connection == nullptr) {
         error = "cannot open the X display";
         return false;
     }
