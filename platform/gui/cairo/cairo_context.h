@@ -21,6 +21,7 @@ public:
     ~CairoDrawContext() override;
 
     void drawLine(const LinePair& line) override;
+    using CDrawContext::drawLine;
     void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked) override;
     void drawEllipse(const CRect& rect, CDrawStyle style = kDrawStroked) override;
     void drawArc(const CRect& rect, double startAngle, double endAngle, CDrawStyle style = kDrawStroked) override;

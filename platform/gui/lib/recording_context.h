@@ -31,6 +31,7 @@ public:
     void setFont(const CFontRef font, const CCoord& size = 0, const int32_t& style = -1) override;
 
     void drawLine(const LinePair& line) override;
+    using CDrawContext::drawLine;
     void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked) override;
     void drawEllipse(const CRect& rect, CDrawStyle style = kDrawStroked) override;
     void drawArc(const CRect& rect, double startAngle, double endAngle, CDrawStyle style = kDrawStroked) override;
