@@ -306,7 +306,7 @@ void VST3Editor::viewCreated(CView* view, const UIAttributes&) {
             String128 text{};
             if (c->getParamStringByValue(id, value, text) != kResultOk) return false;
             out = narrow(text);
-            if (!units.empty()) out += " " + units;
+            if (!units.empty()) out += (units[0] == ':' ? "" : " ") + units;  // "3.0:1", "12.0 dB"
             return true;
         });
     }

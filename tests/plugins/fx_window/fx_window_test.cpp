@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -180,6 +182,27 @@ TEST(FxWindowLifetime, ClosingUnregistersEverythingAndFreesTheView) {
     session.reset();
     EXPECT_EQ(loop->timerCount(), 0u);
     EXPECT_EQ(loop->handlerCount(), 0u);
+}
+
+// The command-line way to the same: a screenshot of an editor with values set.
+TEST(FxWindowTool, WritesAScreenshotOfAnEditorWithTheValuesGiven) {
+    const std::string png = screenshotPath("tool-ZantrelVocalCompressor.png");
+    std::filesystem::remove(png);
+    const std::string command = std::string(ZANTREL_HOST_TOOL) + " editor " + fxBundlePath(fxBuild("ZantrelVocalCompressor")) +
+                                " --png " + png + " --ticks 5 0=0.4 1=0.6 15=0.5 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    EXPECT_EQ(pclose(pipe), 0) << line;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(line), "editor 576x381 ticks=5 png=" + png + "\n");
+    ASSERT_TRUE(std::filesystem::exists(png));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+
+    const std::string bad = std::string(ZANTREL_HOST_TOOL) + " editor " + fxBundlePath(fxBuild("ZantrelVocalCompressor")) +
+                            " --png " + png + " 0=x >/dev/null 2>&1";
+    EXPECT_NE(std::system(bad.c_str()), 0) << "a value that is no number is refused";
 }
 
 }  // namespace
