@@ -168,13 +168,16 @@ std::unique_ptr<EditorSession> EditorSession::open(Vst::IEditController* control
     return s;
 }
 
-EditorSession::~EditorSession() {
+EditorSession::~EditorSession() { close(); }
+
+void EditorSession::close() {
     if (view_) {
         if (attached_) view_->removed();
         view_->setFrame(nullptr);
         view_->addRef();
         viewRefsAtClose_ = view_->release();
         view_.reset();
+        attached_ = false;
     }
     frame_.reset();
     runLoop_.reset();
@@ -187,7 +190,10 @@ ViewRect EditorSession::size() const {
     return rect;
 }
 
-const std::vector<ViewRect>& EditorSession::resizeRequests() const { return frame_->requests; }
+const std::vector<ViewRect>& EditorSession::resizeRequests() const {
+    static const std::vector<ViewRect> none;
+    return frame_ ? frame_->requests : none;
+}
 
 // Embedders tell their client it is embedded; the plug-in then marks itself mapped.
 void EditorSession::handleEvents() {

@@ -34,6 +34,7 @@ public:
     // in `error` when there is no display, no view or the view refuses.
     static std::unique_ptr<EditorSession> open(Vst::IEditController* controller, std::string& error);
     // removed(), setFrame(nullptr), the view's release, then the window goes.
+    void close();
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
@@ -47,8 +48,8 @@ public:
     int windowHeight() const { return height_; }
     // What the plug-in asked for through resizeView, in order.
     const std::vector<ViewRect>& resizeRequests() const;
-    // The view's references after the session let it go (1 = only ours,
-    // released last); for leak checks.
+    // After close(): the view's references just before the session let go of
+    // its own (1 = nobody else holds the view); for leak checks.
     uint32_t viewReferencesAtClose() const { return viewRefsAtClose_; }
 
     // N rounds of the run loop, about 16 ms apart, each followed by handling

@@ -6,7 +6,7 @@ namespace zantrel {
 
 using namespace VSTGUI;
 
-FxGraph::FxGraph(const CRect& size, Steinberg::Vst::IEditController* controller, FxKind kind)
+FxGraph::FxGraph(const CRect& size, Steinberg::Vst::EditController* controller, FxKind kind)
     : CView(size), controller(controller), kind(kind) {}
 
 FxGraph::~FxGraph() = default;
@@ -23,7 +23,7 @@ void FxGraph::onIdle() {
     invalidRect(getViewSize());
 }
 
-CView* fxCreateGraphView(const char* name, Steinberg::Vst::IEditController* controller, FxKind kind) {
+CView* fxCreateGraphView(const char* name, Steinberg::Vst::EditController* controller, FxKind kind) {
     if (name == nullptr || controller == nullptr || std::strcmp(name, "FxGraph") != 0) return nullptr;
     auto* graph = new FxGraph(CRect(0, 0, 1, 1), controller, kind);
     graph->setWantsIdle(true);

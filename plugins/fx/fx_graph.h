@@ -5,7 +5,7 @@
 
 #include "dsp/fx_kind.h"
 #include "platform/gui/lib/view.h"
-#include "platform/vst3/abi/controller.h"
+#include "platform/vst3/sdk/editcontroller.h"
 
 namespace zantrel {
 
@@ -23,7 +23,7 @@ inline constexpr VSTGUI::CColor noteNameText{232, 226, 222, 255};
 class FxGraph : public VSTGUI::CView {
 public:
     // `controller` is not owned and must outlive the view; `kind` is the build's.
-    FxGraph(const VSTGUI::CRect& size, Steinberg::Vst::IEditController* controller, FxKind kind);
+    FxGraph(const VSTGUI::CRect& size, Steinberg::Vst::EditController* controller, FxKind kind);
     ~FxGraph() override;
 
     // The frame, then the kind's picture; the dirty flag is left as it is.
@@ -32,13 +32,13 @@ public:
     void onIdle() override;
 
 private:
-    Steinberg::Vst::IEditController* controller;
+    Steinberg::Vst::EditController* controller;
     FxKind kind;
 };
 
 // The view for a custom-view name: a new FxGraph with idle calls on for
 // "FxGraph" (exactly), null for anything else.
-VSTGUI::CView* fxCreateGraphView(const char* name, Steinberg::Vst::IEditController* controller, FxKind kind);
+VSTGUI::CView* fxCreateGraphView(const char* name, Steinberg::Vst::EditController* controller, FxKind kind);
 
 // What a picture draws in: the view rectangle taken once at the start of the draw.
 struct FxGraphArea {

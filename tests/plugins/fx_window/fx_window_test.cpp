@@ -152,6 +152,18 @@ TEST_P(FxWindow, ResizesKeepingItsAspectRatio) {
 
     ASSERT_TRUE(session->resize(100, 100));
     EXPECT_EQ(session->size().getWidth(), 432) << "never below the minimum zoom 0.6";
+
+    // A host's content scale: the editor asks for its new size through the
+    // plug frame, and the host's window follows.
+    void* obj = nullptr;
+    ASSERT_EQ(session->view()->queryInterface(IPlugViewContentScaleSupport::iid.bytes, &obj), kResultOk);
+    auto* scale = static_cast<IPlugViewContentScaleSupport*>(obj);
+    EXPECT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+    scale->release();
+    ASSERT_EQ(session->resizeRequests().size(), 1u);
+    EXPECT_EQ(session->resizeRequests()[0].getWidth(), 648) << "the minimum zoom 0.6 at scale 1.5";
+    EXPECT_EQ(session->windowWidth(), 648);
+    EXPECT_EQ(session->size().getWidth(), 648);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxWindow, testing::ValuesIn(kFxBuilds), bundleName);
@@ -177,9 +189,8 @@ TEST(FxWindowLifetime, ClosingUnregistersEverythingAndFreesTheView) {
     ASSERT_NE(session, nullptr) << error;
     host::Ref<host::RunLoop> loop = host::Ref<host::RunLoop>::share(&session->runLoop());
     session->runTicks(2);
-    const EditorSession* raw = session.get();
-    (void)raw;
-    session.reset();
+    session->close();
+    EXPECT_EQ(session->viewReferencesAtClose(), 1u) << "nothing but the host held the editor";
     EXPECT_EQ(loop->timerCount(), 0u);
     EXPECT_EQ(loop->handlerCount(), 0u);
 }
