@@ -42,6 +42,11 @@ struct Pair {
         ASSERT_EQ(toController->connect(controller.get()), kResultOk);
         ASSERT_EQ(toProcessor->connect(processor.get()), kResultOk);
     }
+    // As a host must: connected halves and proxies hold each other until closed.
+    ~Pair() {
+        toController->close();
+        toProcessor->close();
+    }
 };
 
 TEST(ConnectionProxy, EachHalfHoldsOnlyItsProxyAndMessagesCrossOver) {

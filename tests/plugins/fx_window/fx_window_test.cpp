@@ -203,11 +203,14 @@ TEST(FxWindowTool, WritesAScreenshotOfAnEditorWithTheValuesGiven) {
                                 " --png " + png + " --ticks 5 0=0.4 1=0.6 15=0.5 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
-    char line[256] = {};
-    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-    EXPECT_EQ(pclose(pipe), 0) << line;
-    ASSERT_TRUE(read);
-    EXPECT_EQ(std::string(line), "editor 576x381 ticks=5 png=" + png + "\n");
+    std::string output, result;
+    char line[512] = {};
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        output += line;
+        if (std::string(line).rfind("editor ", 0) == 0) result = line;  // a sanitizer may add its own lines
+    }
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    EXPECT_EQ(result, "editor 576x381 ticks=5 png=" + png + "\n") << output;
     ASSERT_TRUE(std::filesystem::exists(png));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 
