@@ -1,7 +1,8 @@
 // x42's fat1 pitch corrector (Debian's x42-plugins, an LV2 plug-in) in a
 // minimal LV2 host made with lilv, fed exactly what BM_PitchCorrector feeds
 // our corrector: the left channel of the voice, in 256-frame blocks, corrected
-// to A minor. Both figures are per channel, so they stand side by side.
+// to A minor, with subnormals flushed as for ours. Both figures are per
+// channel, so they stand side by side.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -102,6 +103,7 @@ void BM_Fat1(benchmark::State& state) {
         return;
     }
     lilv_instance_activate(instance.get());
+    const zantrel::ScopedFlushToZero flushToZero;
 
     zantrel::bench::runBlocks(state, zantrel::bench::voiceLike(rate),
                               [&](const float* l, const float*, float* ol, float*, int n) {

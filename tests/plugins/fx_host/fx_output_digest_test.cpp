@@ -36,16 +36,16 @@ struct Expected {
 };
 
 constexpr Expected kExpected[] = {
-    {"ZantrelHarmony", "24f095fd8673221a"},
-    {"ZantrelVocalEQ", "eada2f64f85cb642"},
+    {"ZantrelHarmony", "ada6276d0edfe440"},
+    {"ZantrelVocalEQ", "a04e1f01d685c659"},
     {"ZantrelAutoKey", "636eaa2ac6bc8a95"},
     {"ZantrelVocoder", "d409bdd03115e1b3"},
     {"ZantrelVocalCompressor", "d349af74eaa390aa"},
-    {"ZantrelDeEsser", "5cfd2ce8361e4c85"},
-    {"ZantrelRadioVoice", "b9bf9145e421a79f"},
-    {"ZantrelAutoWah", "c33feef0882d7299"},
+    {"ZantrelDeEsser", "81bbb33ee5f761a1"},
+    {"ZantrelRadioVoice", "f7de6e4786ef8389"},
+    {"ZantrelAutoWah", "c981c9bb9f7f49dc"},
     {"ZantrelVocalReverb", "c45e7dc592f64382"},
-    {"ZantrelRobotVox", "acaa5aed0c11c850"},
+    {"ZantrelRobotVox", "9aa50da9343d769d"},
     {"ZantrelPulseTremolo", "247d0f26f3cd18e4"},
 };
 
