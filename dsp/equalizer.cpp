@@ -39,17 +39,20 @@ void FxEqualizer::configure(const FxControls& c) {
     }
 }
 
-StereoFrame FxEqualizer::process(float left, float right, const FxControls& c) {
-    const double xL = left;
-    const double xR = right;
-    double yL = xL;
-    double yR = xR;
-    for (int i = 0; i < kBandsPerChannel; ++i) {
-        yL = sections[i].process(yL);
-        yR = sections[i + kBandsPerChannel].process(yR);
-    }
+void FxEqualizer::processBlock(const StereoBlock& b, const FxControls& c) {
     const MixOutputStage out(c[mixPercent], c[outputDb]);
-    return {out.apply(xL, yL), out.apply(xR, yR)};
+    for (int n = 0; n < b.frames; ++n) {
+        const double xL = b.left[n];
+        const double xR = b.right[n];
+        double yL = xL;
+        double yR = xR;
+        for (int i = 0; i < kBandsPerChannel; ++i) {
+            yL = sections[i].process(yL);
+            yR = sections[i + kBandsPerChannel].process(yR);
+        }
+        b.outLeft[n] = out.apply(xL, yL);
+        b.outRight[n] = out.apply(xR, yR);
+    }
 }
 
 }  // namespace zantrel

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dsp/fx_kind.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
@@ -35,10 +36,15 @@ struct FxReverb {
     std::array<Tap, 2 * kDiffusersPerChannel> diffusers;  // 6 ms and 13 ms left, then right
 
     void reset(double rate);
-    StereoFrame process(float left, float right, const FxControls& controls);
+    StereoFrame process(float left, float right, const FxControls& controls) {
+        return processOneFrame(*this, left, right, controls);
+    }
+    void processBlock(const StereoBlock& block, const FxControls& controls);
 
 private:
-    double processChannel(int channel, double x, const FxControls& c);
+    struct Settings;
+    Settings settingsFor(const FxControls& c) const;
+    double processChannel(int channel, double x, const Settings& s);
 };
 
 }  // namespace zantrel

@@ -58,51 +58,66 @@ double FxVocoder::nextNoise() {
     return 2.0 * noiseState / 4294967295.0 - 1.0;
 }
 
-StereoFrame FxVocoder::process(float left, float right, const FxControls& c) {
-    const double modulator = static_cast<double>(left + right) * 0.5;
-
-    phase += 440.0 * std::pow(2.0, (c[carrier] - 69.0) / 12.0) / sampleRate;
-    if (phase >= 1.0) phase -= std::floor(phase);
-    const double saw = 2.0 * phase - 1.0;
-
-    const double n = nextNoise();
-    const double c1 = saw * (1.0 - c[noiseAmount] / 100.0) + c[noiseAmount] * n / 100.0;
-    const double c2 = 0.97 * c1 + 0.03 * n;
-
-    const double attackRetention = envelopeRetention(c[attackMs], sampleRate);
-    const double releaseRetention = envelopeRetention(c[releaseMs], sampleRate);
-    const double levelDb = 20.0 * std::log10(std::fmax(std::fabs(modulator), 1e-9));
-    const bool gated = levelDb < c[gateDb];
-
-    double a = 0.0;
-    double b = 0.0;
-    for (int i = 0; i < kBands; ++i) {
-        modLow[i] += lowCoef[i] * (modulator - modLow[i]);
-        modHigh[i] += highCoef[i] * (modulator - modHigh[i]);
-        const double magnitude = gated ? 0.0 : std::fabs(modHigh[i] - modLow[i]);
-
-        const double e = bandEnv[i];
-        const double retention = magnitude > e ? attackRetention : releaseRetention;
-        bandEnv[i] = e + (1.0 - retention) * (magnitude - e);
-        meter[i] = std::fmin(std::fmax(kMeterScale * bandEnv[i], 0.0), 1.0);
-
-        carLow[i] += lowCoef[i] * (c1 - carLow[i]);
-        carHigh[i] += highCoef[i] * (c1 - carHigh[i]);
-        car2Low[i] += lowCoef[i] * (c2 - car2Low[i]);
-        car2High[i] += highCoef[i] * (c2 - car2High[i]);
-
-        const double weight = c[brightness] * 1.2 * i / 1100.0 + 0.5;
-        a += bandEnv[i] * (carHigh[i] - carLow[i]) * weight;
-        b += bandEnv[i] * (car2High[i] - car2Low[i]) * weight;
-    }
-
-    const double mid = (a + b) / 2.0;
-    const double side = (a - b) / 2.0 * c[width] / 100.0;
+void FxVocoder::processBlock(const StereoBlock& b, const FxControls& c) {
+    const double phaseStep = 440.0 * std::pow(2.0, (c[carrier] - 69.0) / 12.0) / sampleRate;
+    const double sawShare = 1.0 - c[noiseAmount] / 100.0;
+    const double attackStep = 1.0 - envelopeRetention(c[attackMs], sampleRate);
+    const double releaseStep = 1.0 - envelopeRetention(c[releaseMs], sampleRate);
+    // The gate compares the level in dB; far from the gate a comparison of
+    // the magnitude with the gate's own magnitude tells the same, and only
+    // near it is the logarithm taken.
+    const double gateMagnitude = std::pow(10.0, c[gateDb] / 20.0);
+    const double surelyOpen = gateMagnitude * (1.0 + 1e-6);
+    const double surelyShut = gateMagnitude * (1.0 - 1e-6);
+    std::array<double, kBands> weight;
+    for (int i = 0; i < kBands; ++i) weight[i] = c[brightness] * 1.2 * i / 1100.0 + 0.5;
     const double x = c[mix] / 100.0;
+    const double dry = 1.0 - x;
     const double g = kWetMakeup * std::pow(10.0, c[outputDb] / 20.0);
-    const double outL = (mid + side) * x * g + left * (1.0 - x);
-    const double outR = (mid - side) * x * g + right * (1.0 - x);
-    return {guardSample(outL), guardSample(outR)};
+
+    for (int n = 0; n < b.frames; ++n) {
+        const float left = b.left[n];
+        const float right = b.right[n];
+        const double modulator = static_cast<double>(left + right) * 0.5;
+
+        phase += phaseStep;
+        if (phase >= 1.0) phase -= std::floor(phase);
+        const double saw = 2.0 * phase - 1.0;
+
+        const double noise = nextNoise();
+        const double c1 = saw * sawShare + c[noiseAmount] * noise / 100.0;
+        const double c2 = 0.97 * c1 + 0.03 * noise;
+
+        const double magnitude = std::fmax(std::fabs(modulator), 1e-9);
+        bool gated = magnitude < surelyShut;
+        if (!gated && !(magnitude >= surelyOpen)) gated = 20.0 * std::log10(magnitude) < c[gateDb];
+
+        double a = 0.0;
+        double bSum = 0.0;
+        for (int i = 0; i < kBands; ++i) {
+            modLow[i] += lowCoef[i] * (modulator - modLow[i]);
+            modHigh[i] += highCoef[i] * (modulator - modHigh[i]);
+            const double band = gated ? 0.0 : std::fabs(modHigh[i] - modLow[i]);
+
+            const double e = bandEnv[i];
+            bandEnv[i] = e + (band > e ? attackStep : releaseStep) * (band - e);
+
+            carLow[i] += lowCoef[i] * (c1 - carLow[i]);
+            carHigh[i] += highCoef[i] * (c1 - carHigh[i]);
+            car2Low[i] += lowCoef[i] * (c2 - car2Low[i]);
+            car2High[i] += highCoef[i] * (c2 - car2High[i]);
+
+            a += bandEnv[i] * (carHigh[i] - carLow[i]) * weight[i];
+            bSum += bandEnv[i] * (car2High[i] - car2Low[i]) * weight[i];
+        }
+
+        const double mid = (a + bSum) / 2.0;
+        const double side = (a - bSum) / 2.0 * c[width] / 100.0;
+        b.outLeft[n] = guardSample((mid + side) * x * g + left * dry);
+        b.outRight[n] = guardSample((mid - side) * x * g + right * dry);
+    }
+    // The meters show the band levels after the run's last frame.
+    for (int i = 0; i < kBands; ++i) meter[i] = std::fmin(std::fmax(kMeterScale * bandEnv[i], 0.0), 1.0);
 }
 
 }  // namespace zantrel
