@@ -1,7 +1,9 @@
 #include "dsp/reverb.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "dsp/double_pair.h"
 #include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
 
@@ -52,6 +54,28 @@ struct FxReverb::Settings {
     double damping;
     size_t diffuserDelay[2 * kDiffusersPerChannel];
     double diffusionGain;
+};
+
+// Mid/side width, then the dry/wet blend and the output gain.
+struct FxReverb::OutputStage {
+    double widthPercent;
+    double wetShare;
+    double dryShare;
+    double gain;
+
+    explicit OutputStage(const FxControls& c)
+        : widthPercent(c[width]),
+          wetShare(c[mix] / 100.0),
+          dryShare(1.0 - wetShare),
+          gain(std::pow(10.0, c[outputDb] / 20.0)) {}
+
+    void apply(double xL, double xR, double wetL, double wetR, float& outL, float& outR) const {
+        const double mid = (wetL + wetR) * 0.5;
+        const double side = (wetL - wetR) * 0.5;
+        const double sideWidth = widthPercent * side / 100.0;
+        outL = guardSample(gain * (dryShare * xL + wetShare * (mid + sideWidth)));
+        outR = guardSample(gain * (dryShare * xR + wetShare * (mid - sideWidth)));
+    }
 };
 
 FxReverb::Settings FxReverb::settingsFor(const FxControls& c) const {
@@ -139,24 +163,129 @@ double FxReverb::processChannel(int channel, double x, const Settings& s) {
     return u;
 }
 
+bool FxReverb::inStep() const {
+    const size_t combSize = combs[0].line.size();
+    for (const Tap& comb : combs) {
+        if (comb.line.size() != combSize || comb.pos != combs[0].pos) return false;
+    }
+    for (const Tap& diffuser : diffusers) {
+        if (diffuser.line.size() != diffusers[0].line.size() || diffuser.pos != diffusers[0].pos) return false;
+    }
+    return predelayR.size() == predelayL.size() && predelayPos[1] == predelayPos[0];
+}
+
+void FxReverb::processInStep(const StereoBlock& b, const Settings& s, const OutputStage& out) {
+    constexpr int kPairs = kCombsPerChannel;  // comb j beside comb j + 4, diffuser k beside k + 2
+    const size_t preSize = predelayL.size();
+    const size_t combSize = combs[0].line.size();
+    const size_t diffuserSize = diffusers[0].line.size();
+    size_t prePos = predelayPos[0];
+    size_t combPos = combs[0].pos;
+    size_t diffuserPos = diffusers[0].pos;
+
+    DoublePair lowpass[kPairs];
+    DoublePair feedback[kPairs];
+    for (int j = 0; j < kPairs; ++j) {
+        lowpass[j] = DoublePair{combs[j].lowpass, combs[j + kPairs].lowpass};
+        feedback[j] = DoublePair{s.feedback[j], s.feedback[j + kPairs]};
+    }
+    const DoublePair damping = pairOf(s.damping);
+    const DoublePair diffusion = pairOf(s.diffusionGain);
+    const DoublePair quarter = pairOf(0.25);
+
+    for (int done = 0; done < b.frames;) {
+        // The longest run from here in which no read or write position wraps.
+        size_t run = static_cast<size_t>(b.frames - done);
+        auto upTo = [&](size_t pos, size_t size) { run = std::min(run, size - pos); };
+        upTo(prePos, preSize);
+        upTo(combPos, combSize);
+        upTo(diffuserPos, diffuserSize);
+        const double* preIn[2];
+        double* preOut[2] = {predelayL.data() + prePos, predelayR.data() + prePos};
+        for (int ch = 0; ch < 2; ++ch) {
+            const size_t read = behind(prePos, preSize, s.predelay[ch]);
+            upTo(read, preSize);
+            preIn[ch] = (ch == 0 ? predelayL : predelayR).data() + read;
+        }
+        const double* combIn[2 * kPairs];
+        double* combOut[2 * kPairs];
+        for (int j = 0; j < 2 * kPairs; ++j) {
+            const size_t read = behind(combPos, combSize, s.combDelay[j]);
+            upTo(read, combSize);
+            combIn[j] = combs[j].line.data() + read;
+            combOut[j] = combs[j].line.data() + combPos;
+        }
+        const double* diffuserIn[2 * kDiffusersPerChannel];
+        double* diffuserOut[2 * kDiffusersPerChannel];
+        for (int k = 0; k < 2 * kDiffusersPerChannel; ++k) {
+            const size_t read = behind(diffuserPos, diffuserSize, s.diffuserDelay[k]);
+            upTo(read, diffuserSize);
+            diffuserIn[k] = diffusers[k].line.data() + read;
+            diffuserOut[k] = diffusers[k].line.data() + diffuserPos;
+        }
+
+        for (size_t t = 0; t < run; ++t) {
+            const double xL = b.left[done + t];
+            const double xR = b.right[done + t];
+            const DoublePair p{s.predelay[0] == 0 ? xL : preIn[0][t], s.predelay[1] == 0 ? xR : preIn[1][t]};
+            preOut[0][t] = xL;
+            preOut[1][t] = xR;
+
+            DoublePair sum = pairOf(0.0);
+            for (int j = 0; j < kPairs; ++j) {
+                const DoublePair y{combIn[j][t], combIn[j + kPairs][t]};
+                lowpass[j] += damping * (y - lowpass[j]);
+                const DoublePair written = p + feedback[j] * lowpass[j];
+                combOut[j][t] = written[0];
+                combOut[j + kPairs][t] = written[1];
+                sum += quarter * y;
+            }
+            DoublePair u = sum;
+            for (int k = 0; k < kDiffusersPerChannel; ++k) {
+                const DoublePair v{diffuserIn[k][t], diffuserIn[k + kDiffusersPerChannel][t]};
+                const DoublePair o = v - diffusion * u;
+                const DoublePair written = u + diffusion * o;
+                diffuserOut[k][t] = written[0];
+                diffuserOut[k + kDiffusersPerChannel][t] = written[1];
+                u = o;
+            }
+            out.apply(xL, xR, u[0], u[1], b.outLeft[done + t], b.outRight[done + t]);
+        }
+
+        done += static_cast<int>(run);
+        auto moved = [&](size_t pos, size_t size) { return pos + run == size ? 0 : pos + run; };
+        prePos = moved(prePos, preSize);
+        combPos = moved(combPos, combSize);
+        diffuserPos = moved(diffuserPos, diffuserSize);
+    }
+
+    predelayPos[0] = predelayPos[1] = prePos;
+    for (int j = 0; j < kPairs; ++j) {
+        combs[j].lowpass = lowpass[j][0];
+        combs[j + kPairs].lowpass = lowpass[j][1];
+    }
+    for (Tap& comb : combs) comb.pos = combPos;
+    for (Tap& diffuser : diffusers) diffuser.pos = diffuserPos;
+}
+
 void FxReverb::processBlock(const StereoBlock& b, const FxControls& c) {
+    const OutputStage out(c);
     // Before the first reset there are no lines: the wet share is silent.
-    const bool sized = !predelayL.empty();
-    const Settings s = sized ? settingsFor(c) : Settings{};
-    const double m = c[mix] / 100.0;
-    const double dry = 1.0 - m;
-    const double gain = std::pow(10.0, c[outputDb] / 20.0);
+    if (predelayL.empty()) {
+        for (int i = 0; i < b.frames; ++i) out.apply(b.left[i], b.right[i], 0.0, 0.0, b.outLeft[i], b.outRight[i]);
+        return;
+    }
+    const Settings s = settingsFor(c);
+    if (inStep()) {
+        processInStep(b, s, out);
+        return;
+    }
     for (int i = 0; i < b.frames; ++i) {
         const double xL = b.left[i];
         const double xR = b.right[i];
-        const double wetL = sized ? processChannel(0, xL, s) : 0.0;
-        const double wetR = sized ? processChannel(1, xR, s) : 0.0;
-
-        const double mid = (wetL + wetR) * 0.5;
-        const double side = (wetL - wetR) * 0.5;
-        const double sideWidth = c[width] * side / 100.0;
-        b.outLeft[i] = guardSample(gain * (dry * xL + m * (mid + sideWidth)));
-        b.outRight[i] = guardSample(gain * (dry * xR + m * (mid - sideWidth)));
+        const double wetL = processChannel(0, xL, s);
+        const double wetR = processChannel(1, xR, s);
+        out.apply(xL, xR, wetL, wetR, b.outLeft[i], b.outRight[i]);
     }
 }
 

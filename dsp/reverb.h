@@ -43,7 +43,14 @@ struct FxReverb {
 
 private:
     struct Settings;
+    struct OutputStage;
     Settings settingsFor(const FxControls& c) const;
+    // Whether the lines of each kind share one size and one write position,
+    // as reset leaves them and every frame keeps them.
+    bool inStep() const;
+    // The frames of a run with the lines in step: left and right as one pair.
+    void processInStep(const StereoBlock& block, const Settings& s, const OutputStage& out);
+    // One channel's frame, for lines out of step.
     double processChannel(int channel, double x, const Settings& s);
 };
 

@@ -41,6 +41,11 @@ struct FxVocoder {
 
     // Advances the xorshift generator one step and returns its value in -1..1.
     double nextNoise();
+
+    struct Frames;  // one piece of a run as the bands hear it
+
+private:
+    struct Bands;
 };
 
 }  // namespace zantrel
