@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/fast_math.h"
 #include "dsp/sample_rate.h"
 #include "dsp/math_constants.h"
 #include "dsp/mix_output.h"
@@ -58,7 +59,8 @@ void FxCharacter::run(const StereoBlock& b, const FxControls& c, double phaseSte
     }
 }
 
-void FxCharacter::processBlock(const StereoBlock& b, const FxControls& c, FxKind kind) {
+template <typename Math>
+void FxCharacter::processBlockWith(const StereoBlock& b, const FxControls& c, FxKind kind) {
     const double phaseStep = (kind == FxKind::radioVoice ? 0.0 : c[0]) / sampleRate;
     // The band limit is a design of the controls alone: made at the first
     // frame of the run that redesigns, and set again at every later one.
@@ -80,13 +82,13 @@ void FxCharacter::processBlock(const StereoBlock& b, const FxControls& c, FxKind
             const double drive = 1.0 + kDrivePerPercent * c[0];
             const double colour = c[3] / 100.0;
             const double clean = 1.0 - colour;
-            const double norm = std::tanh(drive);
+            const double norm = Math::tanh(drive);
             run(b, c, phaseStep, [&](double xL, double xR) {
                 bandLimit(c[1], c[2]);
                 const double yL = sections[1].process(sections[0].process(xL));
                 const double yR = sections[3].process(sections[2].process(xR));
-                return Wet{clean * yL + colour * std::tanh(drive * yL) / norm,
-                           clean * yR + colour * std::tanh(drive * yR) / norm};
+                return Wet{clean * yL + colour * Math::tanh(drive * yL) / norm,
+                           clean * yR + colour * Math::tanh(drive * yR) / norm};
             });
             return;
         }
@@ -131,6 +133,13 @@ void FxCharacter::processBlock(const StereoBlock& b, const FxControls& c, FxKind
         }
         default: run(b, c, phaseStep, [](double xL, double xR) { return Wet{xL, xR}; }); return;
     }
+}
+
+template void FxCharacter::processBlockWith<PlainMath>(const StereoBlock&, const FxControls&, FxKind);
+template void FxCharacter::processBlockWith<FastMath>(const StereoBlock&, const FxControls&, FxKind);
+
+void FxCharacter::processBlock(const StereoBlock& b, const FxControls& c, FxKind kind) {
+    processBlockWith<FastMath>(b, c, kind);
 }
 
 }  // namespace zantrel

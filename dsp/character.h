@@ -33,7 +33,11 @@ struct FxCharacter {
     StereoFrame process(float left, float right, const FxControls& controls, FxKind kind) {
         return processOneFrame(*this, left, right, controls, kind);
     }
+    // Radio voice saturates with the fast tanh (see dsp/fast_math.h).
     void processBlock(const StereoBlock& block, const FxControls& controls, FxKind kind);
+    // Math is PlainMath or FastMath; tests compare the two.
+    template <typename Math>
+    void processBlockWith(const StereoBlock& block, const FxControls& controls, FxKind kind);
 
 private:
     struct Wet {

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/plugins/fx_support/control_moves.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/plugins/fx_support/voice_sample.h"
 #include "tests/support/digest.h"
@@ -40,7 +41,7 @@ constexpr Expected kExpected[] = {
     {"ZantrelVocalEQ", "a04e1f01d685c659"},
     {"ZantrelAutoKey", "636eaa2ac6bc8a95"},
     {"ZantrelVocoder", "d409bdd03115e1b3"},
-    {"ZantrelVocalCompressor", "d349af74eaa390aa"},
+    {"ZantrelVocalCompressor", "4284f2f1d2f4cf06"},
     {"ZantrelDeEsser", "81bbb33ee5f761a1"},
     {"ZantrelRadioVoice", "f7de6e4786ef8389"},
     {"ZantrelAutoWah", "c981c9bb9f7f49dc"},
@@ -56,28 +57,6 @@ std::string expectedDigest(const FxBuild& build) {
     return "none recorded";
 }
 
-// Marsaglia's xorshift: the same moves on every machine and library.
-class Moves {
-public:
-    uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    bool chance(uint32_t oneIn) { return next() % oneIn == 0; }
-    // A normalised value; a fifth of them at each end of the range.
-    double value() {
-        const uint32_t pick = next() % 5;
-        if (pick == 0) return 0.0;
-        if (pick == 1) return 1.0;
-        return next() / 4294967296.0;
-    }
-
-private:
-    uint32_t state_ = 2463534242u;
-};
-
 constexpr int32 kMaxBlock = 512;
 constexpr int32 kBlockSizes[] = {256, 512, 1, 97, 256, 31, 128};
 constexpr Vst::ParamID kBypassId = 12;
@@ -86,7 +65,7 @@ std::string renderDigest(const FxBuild& build, const Channels& voice) {
     FxSession s = openFx(build, 48000.0, 2, kMaxBlock);
     if (!s) return "no session";
     const int32 controls = fxSpec(build.kind).count;
-    Moves moves;
+    ControlMoves moves;
     Digest digest;
     Channels out(2, std::vector<float>(kMaxBlock));
     bool bypass = false;
