@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
+#include "dsp/double_pair.h"
 #include "dsp/fast_math.h"
 #include "dsp/sample_rate.h"
 #include "dsp/math_constants.h"
 #include "dsp/mix_output.h"
+
+// Quads stay inside saturate(), everything they pass through inlined.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
@@ -59,6 +64,50 @@ void FxCharacter::run(const StereoBlock& b, const FxControls& c, double phaseSte
     }
 }
 
+namespace {
+
+// The saturation of a piece of a run, four band-limited samples at a time
+// (left and right of two frames); each lane is FastMath::tanh's computation.
+ZANTREL_AVX_CLONES
+void saturate(const double* band, int count, const FxCharacter::Saturation& s, double* wet) {
+    using V = DoubleQuad;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const V y = V{band[i], band[i + 1], band[i + 2], band[i + 3]};
+        const V w = s.clean * y + s.colour * FastMath::tanhLanes<V, BitsQuad>(s.drive * y) / s.norm;
+        for (int lane = 0; lane < 4; ++lane) wet[i + lane] = w[lane];
+    }
+    for (; i < count; ++i) wet[i] = s.clean * band[i] + s.colour * FastMath::tanh(s.drive * band[i]) / s.norm;
+}
+
+}  // namespace
+
+template <typename BandLimit>
+void FxCharacter::radioVoiceFast(const StereoBlock& b, const FxControls& c, double phaseStep, const Saturation& s,
+                                 BandLimit& bandLimit) {
+    // First the filters, which carry from frame to frame, then the
+    // saturation, which does not.
+    constexpr int kPiece = 128;
+    double band[2 * kPiece];
+    double wet[2 * kPiece];
+    const MixOutputStage out(c[kMixRow], c[kOutputRow]);
+    for (int start = 0; start < b.frames; start += kPiece) {
+        const int n = std::min(kPiece, b.frames - start);
+        for (int i = 0; i < n; ++i) {
+            bandLimit(c[1], c[2]);
+            band[2 * i] = sections[1].process(sections[0].process(b.left[start + i]));
+            band[2 * i + 1] = sections[3].process(sections[2].process(b.right[start + i]));
+        }
+        saturate(band, 2 * n, s, wet);
+        for (int i = 0; i < n; ++i) {
+            b.outLeft[start + i] = out.apply(b.left[start + i], wet[2 * i]);
+            b.outRight[start + i] = out.apply(b.right[start + i], wet[2 * i + 1]);
+            phase += phaseStep;  // 0 for the radio voice, kept for the oscillator's rule
+            if (phase >= 1.0) phase -= 1.0;
+        }
+    }
+}
+
 template <typename Math>
 void FxCharacter::processBlockWith(const StereoBlock& b, const FxControls& c, FxKind kind) {
     const double phaseStep = (kind == FxKind::radioVoice ? 0.0 : c[0]) / sampleRate;
@@ -83,13 +132,17 @@ void FxCharacter::processBlockWith(const StereoBlock& b, const FxControls& c, Fx
             const double colour = c[3] / 100.0;
             const double clean = 1.0 - colour;
             const double norm = Math::tanh(drive);
-            run(b, c, phaseStep, [&](double xL, double xR) {
-                bandLimit(c[1], c[2]);
-                const double yL = sections[1].process(sections[0].process(xL));
-                const double yR = sections[3].process(sections[2].process(xR));
-                return Wet{clean * yL + colour * Math::tanh(drive * yL) / norm,
-                           clean * yR + colour * Math::tanh(drive * yR) / norm};
-            });
+            if constexpr (std::is_same_v<Math, FastMath>) {
+                radioVoiceFast(b, c, phaseStep, Saturation{drive, colour, clean, norm}, bandLimit);
+            } else {
+                run(b, c, phaseStep, [&](double xL, double xR) {
+                    bandLimit(c[1], c[2]);
+                    const double yL = sections[1].process(sections[0].process(xL));
+                    const double yR = sections[3].process(sections[2].process(xR));
+                    return Wet{clean * yL + colour * Math::tanh(drive * yL) / norm,
+                               clean * yR + colour * Math::tanh(drive * yR) / norm};
+                });
+            }
             return;
         }
         case FxKind::robotVox: {

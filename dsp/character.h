@@ -51,6 +51,21 @@ private:
     // the mix and output stage and the oscillator step.
     template <typename WetOf>
     void run(const StereoBlock& block, const FxControls& controls, double phaseStep, WetOf&& wetOf);
+public:
+    // The radio voice's wet = clean y + colour tanh(drive y) / norm.
+    struct Saturation {
+        double drive;
+        double colour;
+        double clean;
+        double norm;
+    };
+
+private:
+    // The radio voice with FastMath: filters frame by frame, then the
+    // saturation several samples at a time.
+    template <typename BandLimit>
+    void radioVoiceFast(const StereoBlock& block, const FxControls& controls, double phaseStep, const Saturation& s,
+                        BandLimit& bandLimit);
 };
 
 }  // namespace zantrel

@@ -155,6 +155,21 @@ struct FastMath {
         }
         return std::copysign(r, x);
     }
+
+    // tanh on each lane of finite values: both of tanh's formulas on every
+    // lane, then each lane takes the one tanh takes; the same bits.
+    template <typename V, typename B>
+    [[gnu::always_inline]] static V tanhLanes(V x) {
+        const B sign = reinterpret_cast<B>(x) & (B{} + static_cast<long long>(0x8000000000000000ULL));
+        const V a = reinterpret_cast<V>(reinterpret_cast<B>(x) & (B{} + 0x7FFFFFFFFFFFFFFFLL));
+        const V t = 2.0 * a;
+        const V e = t * polynomial<V>(t, kShiftedInverseFactorials);
+        const V small = e / (e + 2.0);
+        const V capped = a < 20.0 ? a : V{} + 20.0;
+        const V large = 1.0 - 2.0 / (exp2Lanes<V, B>(2.0 * capped * kLog2OfE) + 1.0);
+        const V r = a < 0.55 ? small : (a < 20.0 ? large : V{} + 1.0);
+        return reinterpret_cast<V>(reinterpret_cast<B>(r) | sign);
+    }
 };
 
 #pragma GCC diagnostic pop
