@@ -40,6 +40,7 @@ std::vector<Row> tableRows() {
                         peer != nullptr ? std::string("pluginProcess/") + peer : "", peer != nullptr ? peer : "",
                         48000.0});
     }
+    rows.push_back({"PitchCorrector (bundle, stereo 48 kHz)", "pluginProcess/ZantrelPitchCorrector", "", "", 48000.0});
     rows.push_back({"VocalCompressor on silence after voice", "pluginSilenceAfterVoice/ZantrelVocalCompressor", "",
                     "", 48000.0});
     rows.push_back({"Pitch corrector engine, 1 channel 44.1 kHz", "BM_PitchCorrector/44100", "BM_Fat1/44100",

@@ -50,15 +50,7 @@ void fxSendMeters(FxKind kind, const FxMeterValues& values, FxMeterValues& meter
     const FxMeterRange range = fxMeterRange(kind);
     for (int s = range.first; s < range.first + range.count; ++s) {
         const auto slot = static_cast<size_t>(s);
-        if (std::fabs(values[slot] - meterCache[slot]) < kFxMeterDeadBand) continue;
-        meterCache[slot] = values[slot];
-        if (outputChanges == nullptr) continue;
-        int32 queueIndex = 0;
-        const ParamID id = kFxMeterBaseId + static_cast<ParamID>(s);
-        if (IParamValueQueue* queue = outputChanges->addParameterData(id, queueIndex)) {
-            int32 pointIndex = 0;
-            queue->addPoint(0, values[slot], pointIndex);
-        }
+        sendMeter(outputChanges, kFxMeterBaseId + static_cast<ParamID>(s), values[slot], meterCache[slot]);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "dsp/fx_kind.h"
 #include "plugins/common/flush_to_zero.h"
 #include "plugins/common/param_handoff.h"
+#include "plugins/common/plugin_factory.h"
 #include "plugins/fx/fx_block.h"
 #include "plugins/fx/fx_meters.h"
 #include "plugins/fx/fx_params.h"
@@ -20,7 +21,6 @@
 #include "platform/vst3/sdk/editcontroller.h"
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
-#include "platform/vst3/sdk/pluginfactory.h"
 #include "platform/vst3/sdk/ustring.h"
 
 #ifndef ZANTREL_FX_KIND
@@ -144,11 +144,8 @@ tresult FxProcessor::initialize(FUnknown* context) {
 }
 
 tresult FxProcessor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                        int32 numOuts) {
-    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr || inputs[0] != outputs[0]) {
-        return kResultFalse;
-    }
-    if (inputs[0] != SpeakerArr::kMono && inputs[0] != SpeakerArr::kStereo) return kResultFalse;
+                                int32 numOuts) {
+    if (!zantrel::isMatchingMonoOrStereoPair(inputs, numIns, outputs, numOuts)) return kResultFalse;
     return AudioEffect::setBusArrangements(inputs, 1, outputs, 1);
 }
 
@@ -285,40 +282,8 @@ tresult FxController::getParamValueByString(ParamID id, TChar* string, ParamValu
 // Factory
 
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
-    static const PFactoryInfo factoryInfo{"Orvelle Media", "https://www.orvellemedia.com", "",
-                                          PFactoryInfo::kUnicode};
-    if (gPluginFactory != nullptr) {
-        gPluginFactory->addRef();
-        return gPluginFactory;
-    }
-    gPluginFactory = new CPluginFactory(factoryInfo);
-
-    static const PClassInfo2 processorClass = [] {
-        PClassInfo2 info{};
-        kProcessorUID.toTUID(info.cid);
-        info.cardinality = PClassInfo::kManyInstances;
-        copyString8(info.category, PClassInfo2::kCategorySize, kVstAudioEffectClass);
-        copyString8(info.name, PClassInfo2::kNameSize, kBuild.name);
-        info.classFlags = kDistributable;
-        copyString8(info.subCategories, PClassInfo2::kSubCategoriesSize, kBuild.subCategories);
-        copyString8(info.version, PClassInfo2::kVersionSize, kBuild.version);
-        copyString8(info.sdkVersion, PClassInfo2::kVersionSize, "VST 3.8.1");
-        return info;
-    }();
-    gPluginFactory->registerClass(&processorClass, FxProcessor::createInstance, nullptr);
-
-    static const PClassInfo2 controllerClass = [] {
-        PClassInfo2 info{};
-        kControllerUID.toTUID(info.cid);
-        info.cardinality = PClassInfo::kManyInstances;
-        copyString8(info.category, PClassInfo2::kCategorySize, kVstComponentControllerClass);
-        copyString8(info.name, PClassInfo2::kNameSize, kBuild.controllerName);
-        info.classFlags = 0;
-        copyString8(info.version, PClassInfo2::kVersionSize, kBuild.version);
-        copyString8(info.sdkVersion, PClassInfo2::kVersionSize, "VST 3.8.1");
-        return info;
-    }();
-    gPluginFactory->registerClass(&controllerClass, FxController::createInstance, nullptr);
-
-    return gPluginFactory;
+    const zantrel::BundleRow row{kBuild.name,    kBuild.controllerName, kBuild.subCategories,
+                                 kBuild.version, kProcessorUID,         kControllerUID,
+                                 FxProcessor::createInstance, FxController::createInstance};
+    return zantrel::bundleFactory(row);
 }

@@ -26,26 +26,29 @@ TEST_P(FxFlushToZero, FlushesWhileProcessingAndRestoresTheHostsMode) {
     constexpr Word kExceptionFlags = 0;
     const Word hostWords[] = {ScopedFlushToZero::currentWord()};
 #endif
-    // Longer than harmony's 1023-frame dry delay, so its bypassed output
-    // carries the input too.
+    // Longer than harmony's 1023-frame dry delay, so its output carries the
+    // input too.
     constexpr int32 kFrames = 2048;
+    // The analyser hands its input on untouched, without arithmetic that a
+    // flush could act on; every other effect computes its output from it.
+    const bool computesOutput = GetParam().kind != FxKind::autoKey;
     FxSession s = openFx(GetParam(), 48000.0, 2, kFrames);
     ASSERT_TRUE(s);
     const Word saved = ScopedFlushToZero::currentWord();
     for (const Word host : hostWords) {
-        // A bypassed block of a subnormal input: the processor reads it as 0.
+        // A subnormal input, which the processor reads as 0.
         const std::vector<float> subnormal(kFrames, 1e-40f);
         std::vector<float> left(kFrames, 1.0f);
         std::vector<float> right(kFrames, 1.0f);
         const float* in[] = {subnormal.data(), subnormal.data()};
         float* out[] = {left.data(), right.data()};
         ScopedFlushToZero::setWord(host);
-        const tresult result = s->processBlock(in, out, kFrames, {{12, 0, 1.0}});
+        const tresult result = s->processBlock(in, out, kFrames);
         const Word after = ScopedFlushToZero::currentWord();
         ScopedFlushToZero::setWord(saved);
         ASSERT_EQ(result, kResultOk);
         EXPECT_EQ(after & ~kExceptionFlags, host & ~kExceptionFlags) << std::hex << host;
-        for (int32 i = 0; i < kFrames; ++i) {
+        for (int32 i = 0; i < kFrames && computesOutput; ++i) {
             ASSERT_EQ(left[static_cast<size_t>(i)], 0.0f) << "frame " << i << ", host word " << std::hex << host;
             ASSERT_EQ(right[static_cast<size_t>(i)], 0.0f) << "frame " << i << ", host word " << std::hex << host;
         }
