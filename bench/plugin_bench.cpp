@@ -1,7 +1,7 @@
 // Whole plug-ins through our host: `process` on the stereo voice at 48 kHz in
 // 256-frame blocks, each of our bundles followed by the Debian zam-plugins
-// bundle (or bundles in series) that does the same job where there is one,
-// so the figures stand side by side.
+// bundle that does the same job (where there is one; for the channel strip,
+// two of them in series), so the figures stand side by side.
 // A plug-in without a stereo layout runs as two mono instances, one per
 // channel, as hosts place mono effects on stereo tracks.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/engine_bench.h"
+#include "bench/real_time_table.h"
 #include "host/module.h"
 #include "host/plugin_instance.h"
 
@@ -64,7 +65,7 @@ void processBlock(Running& r, const float* l, const float* rr, float* ol, float*
 
 // The bundles one after another on every block, each taking the one
 // before's output, as plug-ins in series on a track.
-void pluginProcess(benchmark::State& state, const std::vector<std::string>& bundles) {
+void pluginChain(benchmark::State& state, const std::vector<std::string>& bundles) {
     std::vector<Running> chain;
     std::string label;
     for (const std::string& bundle : bundles) {
@@ -89,23 +90,56 @@ void pluginProcess(benchmark::State& state, const std::vector<std::string>& bund
     });
 }
 
-void pluginProcess(benchmark::State& state, const std::string& bundle) {
-    pluginProcess(state, std::vector<std::string>{bundle});
+void pluginProcess(benchmark::State& state, const std::string& bundle) { pluginChain(state, {bundle}); }
+
+// The compressor's side chain and envelope decay toward the smallest numbers
+// a double holds once the voice stops; measured on that silence.
+void pluginSilenceAfterVoice(benchmark::State& state, const std::string& bundle) {
+    std::string error;
+    Running r = start(bundle, error);
+    if (r.instances.size() != 1) {
+        state.SkipWithError((bundle + ": " + error).c_str());
+        return;
+    }
+    host::PluginInstance& plugin = *r.instances[0];
+    const test::StereoSignal voice = bench::voiceLike();
+    const std::vector<float> silence(static_cast<size_t>(bench::kRate) * 20, 0.0f);
+    std::vector<std::vector<float>> out;
+    plugin.processAll({voice.left, voice.right}, out, bench::kBlock);
+    plugin.processAll({silence, silence}, out, bench::kBlock);
+    const std::vector<float> block(bench::kBlock, 0.0f);
+    bench::runBlocks(state, test::StereoSignal{block, block},
+                     [&](const float* l, const float* rr, float* ol, float* orr, int n) {
+                         const float* in[] = {l, rr};
+                         float* o[] = {ol, orr};
+                         plugin.processBlock(in, o, n);
+                     });
 }
 
-BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalEQ, ours("ZantrelVocalEQ"));
-BENCHMARK_CAPTURE(pluginProcess, ZamEQ2, kZamDir + "ZamEQ2.vst3");
-BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalCompressor, ours("ZantrelVocalCompressor"));
-BENCHMARK_CAPTURE(pluginProcess, ZamComp, kZamDir + "ZamComp.vst3");
-BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalReverb, ours("ZantrelVocalReverb"));
-BENCHMARK_CAPTURE(pluginProcess, ZamVerb, kZamDir + "ZamVerb.vst3");
-// No zam-plugins bundle corrects pitch, so this one stands alone.
-BENCHMARK_CAPTURE(pluginProcess, ZantrelPitchCorrector, ours("ZantrelPitchCorrector"));
-BENCHMARK_CAPTURE(pluginProcess, ZantrelDoubler, ours("ZantrelDoubler"));
-BENCHMARK_CAPTURE(pluginProcess, ZamDelay, kZamDir + "ZamDelay.vst3");
-// A channel strip against its peers in series: an equaliser, then a compressor.
-BENCHMARK_CAPTURE(pluginProcess, ZantrelVoiceChain, ours("ZantrelVoiceChain"));
-BENCHMARK_CAPTURE(pluginProcess, ZamEQ2_then_ZamComp,
-                  std::vector<std::string>{kZamDir + "ZamEQ2.vst3", kZamDir + "ZamComp.vst3"});
+// Ours in the order of the effect kinds, each followed by its peer if it has one.
+const bool registered = [] {
+    const char* const bundles[] = {"ZantrelVocalReverb", "ZantrelAutoKey", "ZantrelHarmony", "ZantrelVocoder",
+                                   "ZantrelDeEsser", "ZantrelVocalCompressor", "ZantrelVocalEQ",
+                                   "ZantrelRadioVoice", "ZantrelRobotVox", "ZantrelAutoWah", "ZantrelPulseTremolo"};
+    for (const char* name : bundles) {
+        benchmark::RegisterBenchmark((std::string("pluginProcess/") + name).c_str(), pluginProcess, ours(name));
+        const char* peer = bench::peerOf(name);
+        if (peer != nullptr) {
+            benchmark::RegisterBenchmark((std::string("pluginProcess/") + peer).c_str(), pluginProcess,
+                                         kZamDir + peer + ".vst3");
+        }
+    }
+    // No zam-plugins bundle corrects pitch, so this one stands alone.
+    benchmark::RegisterBenchmark("pluginProcess/ZantrelPitchCorrector", pluginProcess, ours("ZantrelPitchCorrector"));
+    benchmark::RegisterBenchmark("pluginProcess/ZantrelDoubler", pluginProcess, ours("ZantrelDoubler"));
+    benchmark::RegisterBenchmark("pluginProcess/ZamDelay", pluginProcess, kZamDir + "ZamDelay.vst3");
+    // A channel strip against its peers in series: an equaliser, then a compressor.
+    benchmark::RegisterBenchmark("pluginProcess/ZantrelVoiceChain", pluginProcess, ours("ZantrelVoiceChain"));
+    benchmark::RegisterBenchmark("pluginProcess/ZamEQ2_then_ZamComp", pluginChain,
+                                 std::vector<std::string>{kZamDir + "ZamEQ2.vst3", kZamDir + "ZamComp.vst3"});
+    benchmark::RegisterBenchmark("pluginSilenceAfterVoice/ZantrelVocalCompressor", pluginSilenceAfterVoice,
+                                 ours("ZantrelVocalCompressor"));
+    return true;
+}();
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dsp/vocal_doubler.h"
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
+#include "plugins/common/flush_to_zero.h"
 #include "plugins/common/linear_controller.h"
 #include "plugins/common/meter_send.h"
 #include "plugins/common/plugin_factory.h"
@@ -67,6 +68,7 @@ uint32 DoublerProcessor::getTailSamples() {
 }
 
 tresult DoublerProcessor::process(ProcessData& data) {
+    const zantrel::ScopedFlushToZero flushToZero;
     takeBlockParams([&](Params& p) { zantrel::takeParameterChanges(data.inputParameterChanges, p); });
 
     zantrel::MainBuses buses;

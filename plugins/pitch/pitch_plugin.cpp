@@ -8,6 +8,7 @@
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
 #include "platform/vst3/sdk/ustring.h"
+#include "plugins/common/flush_to_zero.h"
 #include "plugins/common/plugin_factory.h"
 #include "plugins/common/vocal_processor.h"
 #include "plugins/pitch/pitch_block.h"
@@ -59,6 +60,7 @@ FUnknown* PitchProcessor::createInstance(void*) {
 uint32 PitchProcessor::getLatencySamples() { return kLatencySamples; }
 
 tresult PitchProcessor::process(ProcessData& data) {
+    const zantrel::ScopedFlushToZero flushToZero;
     takeBlockParams([&](Params& p) { zantrel::pitchTakeParameterChanges(data.inputParameterChanges, p); });
 
     zantrel::PitchMeterValues meters{};

@@ -8,6 +8,7 @@
 #include "dsp/voice_chain.h"
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
+#include "plugins/common/flush_to_zero.h"
 #include "plugins/common/linear_controller.h"
 #include "plugins/common/meter_send.h"
 #include "plugins/common/plugin_factory.h"
@@ -62,6 +63,7 @@ FUnknown* VoiceProcessor::createInstance(void*) {
 // A missing output channel is skipped, not refused: the other channel still
 // runs, and a block without a common channel still updates the meters.
 tresult VoiceProcessor::process(ProcessData& data) {
+    const zantrel::ScopedFlushToZero flushToZero;
     takeBlockParams([&](Params& p) { zantrel::takeParameterChanges(data.inputParameterChanges, p); });
 
     zantrel::MainBuses buses;
