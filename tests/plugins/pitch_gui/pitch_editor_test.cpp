@@ -19,6 +19,7 @@
 #include "plugins/pitch/pitch_display.h"
 #include "plugins/pitch/pitch_preset_view.h"
 #include "plugins/pitch/pitch_presets.h"
+#include "tests/platform/gui_support/editor_checks.h"
 #include "tests/platform/gui_support/view_pictures.h"
 #include "tests/plugins/pitch_support/pitch_test_controller.h"
 #include "tests/support/edit_gestures.h"
@@ -29,16 +30,6 @@ namespace {
 using namespace VSTGUI;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-// Every view of the tree with its rectangle in frame coordinates.
-void collect(CViewContainer& container, CPoint offset, std::vector<std::pair<CView*, CRect>>& out) {
-    for (CView* child : container.getChildren()) {
-        CRect r = child->getViewSize();
-        r.offset(offset);
-        out.emplace_back(child, r);
-        if (auto* inner = dynamic_cast<CViewContainer*>(child)) collect(*inner, r.getTopLeft(), out);
-    }
-}
 
 template <typename View>
 CRect rectOf(const std::vector<std::pair<CView*, CRect>>& views) {
@@ -66,11 +57,7 @@ protected:
         }
         VST3Editor::setResourceDirectory("");
     }
-    std::vector<std::pair<CView*, CRect>> views() {
-        std::vector<std::pair<CView*, CRect>> out;
-        collect(*editor->getFrame(), {}, out);
-        return out;
-    }
+    std::vector<std::pair<CView*, CRect>> views() { return viewsWithRects(*editor->getFrame()); }
 
     PitchViewHost host;
     IPlugView* view = nullptr;
@@ -142,39 +129,7 @@ TEST_F(PitchEditor, PresetPanelCoversTheEditorOnTopWithNothingUnderItsHeader) {
 // everything is inside the editor, and every text fits its box.
 TEST_F(PitchEditor, LayoutHasNoOverlapsAndNoClippedText) {
     ASSERT_TRUE(editor->open());
-    const auto all = views();
-    const CRect bounds = editor->getFrame()->getViewSize();
-    CairoImage scratch(4, 4);
-    auto measure = scratch.createContext();
-    auto skip = [](CView* v) {
-        return dynamic_cast<CViewContainer*>(v) != nullptr || dynamic_cast<PitchPresetView*>(v) != nullptr;
-    };
-    for (size_t i = 0; i < all.size(); ++i) {
-        const auto& [v, r] = all[i];
-        if (skip(v)) continue;
-        EXPECT_TRUE(contains(bounds, r)) << "view " << i;
-        for (size_t j = i + 1; j < all.size(); ++j) {
-            if (skip(all[j].first)) continue;
-            EXPECT_FALSE(r.rectOverlap(all[j].second)) << "views " << i << " and " << j << " overlap";
-        }
-        auto* display = dynamic_cast<CParamDisplay*>(v);
-        if (display == nullptr) continue;
-        measure->setFont(const_cast<CFontDesc*>(&display->getFont()));
-        std::vector<std::string> texts = {display->getDisplayText()};
-        if (auto* menu = dynamic_cast<COptionMenu*>(v)) {
-            texts = menu->getEntries();
-        } else if (dynamic_cast<CTextLabel*>(v) == nullptr) {
-            texts.clear();  // a bound display: its widest values
-            for (float value : {0.0f, 0.004f, 0.5f, 0.9999f, 1.0f}) {
-                display->setValue(value);
-                texts.push_back(display->getDisplayText());
-            }
-        }
-        const double room = r.getWidth() - 8 - (dynamic_cast<COptionMenu*>(v) != nullptr ? 16 : 0);
-        for (const std::string& text : texts) {
-            EXPECT_LE(measure->getStringWidth(text.c_str()), room) << "\"" << text << "\" is clipped";
-        }
-    }
+    expectTidyLayout(*editor->getFrame(), [](CView* v) { return dynamic_cast<PitchPresetView*>(v) != nullptr; });
 }
 
 // The views' own text, measured in the fonts they draw with, inside the
@@ -208,20 +163,7 @@ TEST_F(PitchEditor, TheViewsTextFitsWhereTheyDrawIt) {
 
 TEST_F(PitchEditor, ControlsFollowValuesTheHostSets) {
     ASSERT_TRUE(editor->open());
-    for (const auto& [v, r] : views()) {
-        auto* control = dynamic_cast<CControl*>(v);
-        if (control == nullptr || control->getTag() < 0 || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
-        const auto id = static_cast<ParamID>(control->getTag());
-        const ParameterInfo& info = host.controller->getParameterObject(id)->getInfo();
-        const double target = info.stepCount > 0 ? 1.0 : 0.25;
-        host.controller->setParamNormalized(id, target);
-        editor->idle();
-        if (auto* menu = dynamic_cast<COptionMenu*>(v)) {
-            EXPECT_EQ(menu->getCurrentIndex(), info.stepCount);
-        } else {
-            EXPECT_FLOAT_EQ(control->getValueNormalized(), static_cast<float>(target)) << "tag " << id;
-        }
-    }
+    expectControlsFollowTheHost(*editor, *host.controller);
     EXPECT_TRUE(host.handler->edits().empty()) << "following the host is no edit";
 }
 
