@@ -27,11 +27,14 @@ constexpr CColor rowDescription{171, 190, 188, 255};
 constexpr CPoint kHeaderText{704, 79};
 constexpr CPoint kArrow{1021, 79};
 constexpr CPoint kListTitle{626, 136};
-constexpr double kRowsEnd = 456;     // where the rows' hit bands end
 constexpr double kMatchTolerance = 0.005;  // a value this near counts as the preset's
 constexpr double kSameValue = 1e-7;        // nearer than this is not edited
 
-CRect rowRect(int i) { return {620, 154.0 + 48 * i, 1035, 198.0 + 48 * i}; }
+// Row i's box, and its name and description, drawn inside its 48-point band.
+double rowTop(int i) { return PitchPresetView::kFirstRowTop + PitchPresetView::kRowPitch * i; }
+CRect rowRect(int i) { return {620, rowTop(i), 1035, rowTop(i) + 44}; }
+CPoint rowName(int i) { return {630, rowTop(i) + 18}; }
+CPoint rowDescription(int i) { return {630, rowTop(i) + 37}; }
 
 }  // namespace
 
@@ -89,9 +92,9 @@ void PitchPresetView::draw(CDrawContext* context) {
             context->drawRect(rowRect(i), kDrawFilled);
         }
         context->setFontColor(colors::rowName);
-        context->drawString(preset.name, CPoint(630, 172.0 + 48 * i));
+        context->drawString(preset.name, rowName(i));
         context->setFontColor(colors::rowDescription);
-        context->drawString(preset.description, CPoint(630, 191.0 + 48 * i));
+        context->drawString(preset.description, rowDescription(i));
     }
     drawHeader(*context, current);
 }
@@ -107,7 +110,7 @@ CMouseEventResult PitchPresetView::onMouseDown(CPoint& where, const CButtonState
     } else if (open) {
         // Rows are hit in 48-point bands across the whole panel; any click
         // off the header closes the list.
-        if (where.x >= kPanel.left && where.x < kPanel.right && where.y >= kFirstRowTop && where.y < kRowsEnd) {
+        if (where.x >= kPanel.left && where.x < kPanel.right && where.y >= kFirstRowTop && where.y < kPanel.bottom) {
             const int row = static_cast<int>((where.y - kFirstRowTop) / kRowPitch);
             if (row >= 0 && row < static_cast<int>(pitchPresets.size())) applyPreset(row);
         }
