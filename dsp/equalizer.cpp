@@ -1,6 +1,7 @@
 #include "dsp/equalizer.h"
 
 #include "dsp/mix_output.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel {
 
@@ -22,7 +23,7 @@ enum Row {
 }  // namespace
 
 void FxEqualizer::reset(double rate) {
-    sampleRate = rate;
+    sampleRate = clampSampleRate(rate);
     for (Biquad& s : sections) s.clearState();
 }
 

@@ -4,6 +4,7 @@
 
 #include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel {
 
@@ -40,17 +41,17 @@ double readBack(const std::vector<double>& line, size_t writePos, size_t delay) 
 }  // namespace
 
 void FxReverb::reset(double rate) {
-    sampleRate = rate;
-    sizeLine(predelayL, kPredelayLineSeconds, rate);
-    sizeLine(predelayR, kPredelayLineSeconds, rate);
+    sampleRate = clampSampleRate(rate);
+    sizeLine(predelayL, kPredelayLineSeconds, sampleRate);
+    sizeLine(predelayR, kPredelayLineSeconds, sampleRate);
     predelayPos[0] = predelayPos[1] = 0;
     for (Tap& comb : combs) {
         comb.pos = 0;
         comb.lowpass = 0.0;
-        sizeLine(comb.line, kCombLineSeconds, rate);
+        sizeLine(comb.line, kCombLineSeconds, sampleRate);
     }
     for (Tap& diffuser : diffusers) {
-        sizeLine(diffuser.line, kDiffuserLineSeconds, rate);
+        sizeLine(diffuser.line, kDiffuserLineSeconds, sampleRate);
         diffuser.pos = 0;
     }
 }

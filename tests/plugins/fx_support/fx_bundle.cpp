@@ -57,9 +57,11 @@ const FxBuild& fxBuild(std::string_view bundle) {
 
 void PrintTo(const FxBuild& build, std::ostream* os) { *os << build.bundle; }
 
-std::string fxBundlePath(const FxBuild& build) {
-    return std::string(ZANTREL_VST3_DIR) + "/" + build.bundle + ".vst3";
+std::string bundlePath(std::string_view bundle) {
+    return std::string(ZANTREL_VST3_DIR) + "/" + std::string(bundle) + ".vst3";
 }
+
+std::string fxBundlePath(const FxBuild& build) { return bundlePath(build.bundle); }
 
 std::string fxLibraryPath(const FxBuild& build) {
     return fxBundlePath(build) + "/Contents/x86_64-linux/" + build.bundle + ".so";
@@ -90,18 +92,20 @@ std::vector<double> FxSession::controllerValues() const {
     return values;
 }
 
-FxSession createFx(const FxBuild& build) {
+FxSession createBundle(std::string_view bundle) {
     FxSession s;
     std::string error;
-    s.module = host::Module::load(fxBundlePath(build), error);
+    s.module = host::Module::load(bundlePath(bundle), error);
     if (!s.module) {
-        ADD_FAILURE_AT(__FILE__, __LINE__) << build.bundle << ": " << error;
+        ADD_FAILURE_AT(__FILE__, __LINE__) << bundle << ": " << error;
         return s;
     }
     s.plugin = host::PluginInstance::create(*s.module, error);
-    if (!s.plugin) ADD_FAILURE_AT(__FILE__, __LINE__) << build.bundle << ": " << error;
+    if (!s.plugin) ADD_FAILURE_AT(__FILE__, __LINE__) << bundle << ": " << error;
     return s;
 }
+
+FxSession createFx(const FxBuild& build) { return createBundle(build.bundle); }
 
 FxSession openFx(const FxBuild& build, double sampleRate, int32_t channels, int32_t maxBlock) {
     FxSession s = createFx(build);
@@ -170,7 +174,9 @@ RawBlock rawBlock(std::vector<float*> in, std::vector<float*> out, int32_t numSa
     return block;
 }
 
-tresult processRaw(host::PluginInstance& plugin, RawBlock& block) {
+tresult processRaw(host::PluginInstance& plugin, RawBlock& block) { return processRaw(plugin.processor(), block); }
+
+tresult processRaw(IAudioProcessor* processor, RawBlock& block) {
     AudioBusBuffers in;
     in.numChannels = static_cast<int32>(block.in.size());
     in.channelBuffers32 = block.inArray ? block.in.data() : nullptr;
@@ -195,7 +201,7 @@ tresult processRaw(host::PluginInstance& plugin, RawBlock& block) {
     data.inputParameterChanges = inputChanges.get();
     data.outputParameterChanges = outputChanges.get();
     data.inputEvents = events.get();
-    const tresult result = plugin.processor()->process(data);
+    const tresult result = processor->process(data);
     block.silenceFlags = out.silenceFlags;
     block.outputChanges = outputChanges->points();
     return result;

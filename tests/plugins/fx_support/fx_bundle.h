@@ -35,6 +35,8 @@ const FxBuild& fxBuild(FxKind kind);
 // there is none.
 const FxBuild& fxBuild(std::string_view bundle);
 void PrintTo(const FxBuild& build, std::ostream* os);
+// Where the build put the bundle of that name ("ZantrelHarmony").
+std::string bundlePath(std::string_view bundle);
 std::string fxBundlePath(const FxBuild& build);
 // The bundle's shared library, for the tests that open it without our host.
 std::string fxLibraryPath(const FxBuild& build);
@@ -57,7 +59,8 @@ struct FxSession {
     std::vector<double> controllerValues() const;
 };
 
-// Created and connected, nothing set up.
+// Created and connected, nothing set up; any bundle, by name.
+FxSession createBundle(std::string_view bundle);
 FxSession createFx(const FxBuild& build);
 // Created, main buses at `channels`, set up for 32-bit samples and started.
 FxSession openFx(const FxBuild& build, double sampleRate, int32_t channels, int32_t maxBlock);
@@ -94,6 +97,7 @@ struct RawBlock {
 };
 RawBlock rawBlock(std::vector<float*> in, std::vector<float*> out, int32_t numSamples);
 Steinberg::tresult processRaw(host::PluginInstance& plugin, RawBlock& block);
+Steinberg::tresult processRaw(Steinberg::Vst::IAudioProcessor* processor, RawBlock& block);
 
 // Whole buffers through the plug-in in blocks of `blockSize`; empty on failure.
 Channels render(host::PluginInstance& plugin, const Channels& in, int32_t blockSize,
