@@ -282,15 +282,13 @@ tresult FxController::getParamValueByString(ParamID id, TChar* string, ParamValu
 // ---------------------------------------------------------------------------
 // Factory
 
-extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
+namespace {
+
+// A new factory with the build's two classes, processor first. The class
+// records are built once and outlive every factory.
+CPluginFactory* buildFactory() {
     static const PFactoryInfo factoryInfo{"Orvelle Media", "https://www.orvellemedia.com", "",
                                           PFactoryInfo::kUnicode};
-    if (gPluginFactory != nullptr) {
-        gPluginFactory->addRef();
-        return gPluginFactory;
-    }
-    gPluginFactory = new CPluginFactory(factoryInfo);
-
     static const PClassInfo2 processorClass = [] {
         PClassInfo2 info{};
         kProcessorUID.toTUID(info.cid);
@@ -303,8 +301,6 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
         copyString8(info.sdkVersion, PClassInfo2::kVersionSize, "VST 3.8.1");
         return info;
     }();
-    gPluginFactory->registerClass(&processorClass, FxProcessor::createInstance, nullptr);
-
     static const PClassInfo2 controllerClass = [] {
         PClassInfo2 info{};
         kControllerUID.toTUID(info.cid);
@@ -316,7 +312,13 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
         copyString8(info.sdkVersion, PClassInfo2::kVersionSize, "VST 3.8.1");
         return info;
     }();
-    gPluginFactory->registerClass(&controllerClass, FxController::createInstance, nullptr);
-
-    return gPluginFactory;
+    auto* factory = new CPluginFactory(factoryInfo);
+    factory->registerClass(&processorClass, FxProcessor::createInstance, nullptr);
+    factory->registerClass(&controllerClass, FxController::createInstance, nullptr);
+    return factory;
 }
+
+}  // namespace
+
+// Later calls share the living factory; parallel first calls build it once.
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() { return sharePluginFactory(buildFactory); }

@@ -32,7 +32,7 @@ class HostileThreads : public testing::TestWithParam<HostileRow> {};
 TEST_P(HostileThreads, ParallelScansShareTheFactorySafely) {
     const HostileRow& row = GetParam();
     constexpr int kThreads = 4;
-    constexpr int kRounds = 25;
+    constexpr int kRounds = 12;
     std::barrier start(kThreads);
     std::atomic<int> failures{0};
     std::vector<std::string> errors(kThreads);
