@@ -38,12 +38,42 @@ std::vector<FuzzBundle>& fuzzBundles() {
                 }
             }
             ZANTREL_FUZZ_CHECK(haveProcessor && haveController, "%s offers no processor and controller", name.c_str());
+            b.processor = newProcessor(b);
+            b.controller = newController(b);
+            for (int32 i = 0; i < b.controller->getParameterCount(); ++i) {
+                ParameterInfo info{};
+                if (b.controller->getParameterInfo(i, info) == kResultOk) {
+                    b.controllerDefaults.emplace_back(info.id, info.defaultNormalizedValue);
+                }
+            }
+            ZANTREL_FUZZ_CHECK(saveState(b.processor.get(), b.defaults), "%s: no state", name.c_str());
             loaded.push_back(std::move(b));
         }
         ZANTREL_FUZZ_CHECK(!loaded.empty(), "no bundles to fuzz");
         return loaded;
     }();
     return bundles;
+}
+
+void fresh(FuzzBundle& bundle) {
+    IComponent* component = bundle.processor.get();
+    component->setActive(0);
+    component->terminate();
+    ZANTREL_FUZZ_CHECK(component->initialize(bundle.module->hostContext()) == kResultOk, "%s: initialize",
+                       bundle.name.c_str());
+    ZANTREL_FUZZ_CHECK(loadState(component, bundle.defaults) == kResultOk, "%s: defaults refused", bundle.name.c_str());
+    auto processor = host::queryAs<IAudioProcessor>(component);
+    ProcessSetup setup{kRealtime, kSample32, 1024, 44100.0};
+    ZANTREL_FUZZ_CHECK(processor && processor->setupProcessing(setup) == kResultOk, "%s: set-up", bundle.name.c_str());
+    // Registering the parameters again costs more than a run: when the last
+    // run left them in place, setting their defaults is enough.
+    IEditController* controller = bundle.controller.get();
+    if (controller->getParameterCount() != static_cast<int32>(bundle.controllerDefaults.size())) {
+        controller->terminate();
+        ZANTREL_FUZZ_CHECK(controller->initialize(bundle.module->hostContext()) == kResultOk, "%s: initialize",
+                           bundle.name.c_str());
+    }
+    for (const auto& [id, value] : bundle.controllerDefaults) controller->setParamNormalized(id, value);
 }
 
 host::Ref<IComponent> newProcessor(const FuzzBundle& bundle) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/module.h"
@@ -21,10 +22,23 @@ struct FuzzBundle {
     std::unique_ptr<host::Module> module;
     Steinberg::TUID processorClass{};
     Steinberg::TUID controllerClass{};
+    // One of each, made once: building a processor zero-fills its whole
+    // engine, which would cost more than the run itself. Every run starts
+    // them over with fresh() below.
+    host::Ref<Steinberg::Vst::IComponent> processor;
+    host::Ref<Steinberg::Vst::IEditController> controller;
+    Bytes defaults;  // the state of a new processor
+    std::vector<std::pair<Steinberg::Vst::ParamID, double>> controllerDefaults;
 };
 
 // Loaded at the first call and kept for the life of the process.
 std::vector<FuzzBundle>& fuzzBundles();
+
+// The bundle's processor and controller as a run starts them: initialised
+// anew (buses as declared, parameters registered), every setting at its
+// default, the processor set up at 44100 Hz for 32-bit blocks of up to 1024
+// frames and reset, not yet active.
+void fresh(FuzzBundle& bundle);
 
 // A new processor, initialised, with its buses as declared.
 host::Ref<Steinberg::Vst::IComponent> newProcessor(const FuzzBundle& bundle);

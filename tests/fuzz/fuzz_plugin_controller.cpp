@@ -41,9 +41,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     std::vector<FuzzBundle>& bundles = fuzzBundles();
-    const FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
+    FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
     const char* name = bundle.name.c_str();
-    auto controller = newController(bundle);
+    fresh(bundle);
+    IEditController* controller = bundle.controller.get();
     std::vector<ParamID> ids;
     for (int32 i = 0; i < controller->getParameterCount(); ++i) {
         ParameterInfo p{};
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    static_cast<int>(p.stepCount));
                 break;
             }
-            case state: loadControllerState(controller.get(), in.bytes(160)); break;
+            case state: loadControllerState(controller, in.bytes(160)); break;
             case getValue: {
                 const ParamID id = pickId();
                 const double v = controller->getParamNormalized(id);
@@ -125,6 +126,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     }
-    controller->terminate();
     return 0;
 }

@@ -113,10 +113,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     std::vector<FuzzBundle>& bundles = fuzzBundles();
-    const FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
+    FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
     const char* name = bundle.name.c_str();
-    auto component = newProcessor(bundle);
-    auto processor = host::queryAs<IAudioProcessor>(component.get());
+    fresh(bundle);
+    IComponent* component = bundle.processor.get();
+    auto processor = host::queryAs<IAudioProcessor>(component);
     ZANTREL_FUZZ_CHECK(static_cast<bool>(processor), "%s: no audio processor", name);
 
     int32 frameBudget = kFrameBudget;
@@ -138,10 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case activate: component->setActive(in.byte() & 1); break;
             case processing: processor->setProcessing(in.byte() & 1); break;
             case block: runBlock(in, name, processor.get(), frameBudget); break;
-            case loadStateOp: loadState(component.get(), in.bytes(160)); break;
+            case loadStateOp: loadState(component, in.bytes(160)); break;
             case saveStateOp: {
                 Bytes bytes;
-                if (saveState(component.get(), bytes)) checkStateLayout(bytes, name);
+                if (saveState(component, bytes)) checkStateLayout(bytes, name);
                 break;
             }
             case toggleBus:
@@ -161,7 +162,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     }
-    component->setActive(0);
-    component->terminate();
     return 0;
 }

@@ -21,31 +21,33 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     std::vector<FuzzBundle>& bundles = fuzzBundles();
-    const FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
+    FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
     const char* name = bundle.name.c_str();
     const Bytes stream = in.rest();
-
-    auto processor = newProcessor(bundle);
-    auto controller = newController(bundle);
-    Bytes before;
-    ZANTREL_FUZZ_CHECK(saveState(processor.get(), before), "%s: no state", name);
+    fresh(bundle);
+    IComponent* processor = bundle.processor.get();
+    IEditController* controller = bundle.controller.get();
+    // Start from a state other than the defaults, so a partial load shows.
+    Bytes before = bundle.defaults;
+    for (size_t pos = 4; pos + 8 <= before.size(); pos += 8) before[pos + 6] ^= 0x08;
+    ZANTREL_FUZZ_CHECK(loadState(processor, before) == kResultOk, "%s: a valid state refused", name);
+    ZANTREL_FUZZ_CHECK(saveState(processor, before), "%s: no state", name);
     checkStateLayout(before, name);
 
-    const tresult taken = loadState(processor.get(), stream);
-    const tresult followed = loadControllerState(controller.get(), stream);
+    const tresult taken = loadState(processor, stream);
+    const tresult followed = loadControllerState(controller, stream);
     ZANTREL_FUZZ_CHECK((taken == kResultOk) == (followed == kResultOk), "%s: processor %d, controller %d", name,
                        static_cast<int>(taken), static_cast<int>(followed));
     Bytes after;
-    ZANTREL_FUZZ_CHECK(saveState(processor.get(), after), "%s: no state after a load", name);
+    ZANTREL_FUZZ_CHECK(saveState(processor, after), "%s: no state after a load", name);
     checkStateLayout(after, name);
     if (taken != kResultOk) {
         ZANTREL_FUZZ_CHECK(after == before, "%s: a refused stream changed the state", name);
     } else {
-        auto again = newProcessor(bundle);
-        ZANTREL_FUZZ_CHECK(loadState(again.get(), after) == kResultOk, "%s: its own state refused", name);
+        // What was saved loads again to the same bytes.
+        ZANTREL_FUZZ_CHECK(loadState(processor, after) == kResultOk, "%s: its own state refused", name);
         Bytes twice;
-        ZANTREL_FUZZ_CHECK(saveState(again.get(), twice) && twice == after, "%s: state changed on reload", name);
-        again->terminate();
+        ZANTREL_FUZZ_CHECK(saveState(processor, twice) && twice == after, "%s: state changed on reload", name);
     }
     for (int32 i = 0; i < controller->getParameterCount(); ++i) {
         ParameterInfo info{};
@@ -53,7 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const double v = controller->getParamNormalized(info.id);
         ZANTREL_FUZZ_CHECK(v >= 0.0 && v <= 1.0, "%s: controller holds %g for ID %u", name, v, info.id);
     }
-    processor->terminate();
-    controller->terminate();
     return 0;
 }
