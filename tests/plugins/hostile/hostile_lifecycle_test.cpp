@@ -47,13 +47,7 @@ constexpr int kOpCount = static_cast<int>(Op::controllerText) + 1;
 // nobody: the calls arrive only as a sequence orders them.
 class RawPlugin {
 public:
-    RawPlugin(const HostileRow& row, uint64_t seed) : row_(row), random_(seed) {
-        std::string error;
-        module_ = host::Module::load(bundlePath(row.bundle), error);
-        if (!module_) {
-            ADD_FAILURE() << error;
-            return;
-        }
+    RawPlugin(const HostileRow& row, host::Module& module, uint64_t seed) : row_(row), random_(seed), module_(&module) {
         IPluginFactory* factory = module_->factory();
         for (int32 i = 0; i < factory->countClasses(); ++i) {
             PClassInfo info{};
@@ -207,7 +201,7 @@ public:
 private:
     const HostileRow& row_;
     std::mt19937_64 random_;
-    std::unique_ptr<host::Module> module_;
+    host::Module* module_;
     host::Ref<IComponent> component_;
     host::Ref<IAudioProcessor> processor_;
     host::Ref<IEditController> controller_;
@@ -251,9 +245,12 @@ class HostileLifecycle : public testing::TestWithParam<HostileRow> {};
 // life must still work.
 TEST_P(HostileLifecycle, CallsOutOfOrderDoNoHarm) {
     const HostileRow& row = GetParam();
+    std::string error;
+    auto module = host::Module::load(bundlePath(row.bundle), error);
+    ASSERT_TRUE(module) << error;
     for (const Sequence& sequence : kSequences) {
         SCOPED_TRACE(sequence.name);
-        RawPlugin plugin(row, hostileSeed());
+        RawPlugin plugin(row, *module, hostileSeed());
         ASSERT_TRUE(plugin);
         for (size_t i = 0; i < sequence.ops.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "call " << i);
@@ -272,8 +269,11 @@ TEST_P(HostileLives, RandomCallSequences) {
     const HostileRow& row = GetParam();
     std::mt19937_64 random = caseRandom(row, "RandomCallSequences");
     const int sequences = hostileCount("ZANTREL_HOSTILE_SEQUENCES", 40);
+    std::string error;
+    auto module = host::Module::load(bundlePath(row.bundle), error);
+    ASSERT_TRUE(module) << error;
     for (int k = 0; k < sequences; ++k) {
-        RawPlugin plugin(row, random());
+        RawPlugin plugin(row, *module, random());
         ASSERT_TRUE(plugin);
         std::vector<int> ops;
         for (int i = 0; i < 25; ++i) ops.push_back(static_cast<int>(random() % kOpCount));
