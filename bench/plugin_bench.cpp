@@ -1,6 +1,7 @@
 // Whole plug-ins through our host: `process` on the stereo voice at 48 kHz in
 // 256-frame blocks, each of our bundles followed by the Debian zam-plugins
-// bundle that does the same job, so the two figures stand side by side.
+// bundle that does the same job (where there is one), so the two figures
+// stand side by side.
 // A plug-in without a stereo layout runs as two mono instances, one per
 // channel, as hosts place mono effects on stereo tracks.
 
@@ -75,5 +76,7 @@ BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalCompressor, ours("ZantrelVocalCompr
 BENCHMARK_CAPTURE(pluginProcess, ZamComp, kZamDir + "ZamComp.vst3");
 BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalReverb, ours("ZantrelVocalReverb"));
 BENCHMARK_CAPTURE(pluginProcess, ZamVerb, kZamDir + "ZamVerb.vst3");
+// No zam-plugins bundle corrects pitch, so this one stands alone.
+BENCHMARK_CAPTURE(pluginProcess, ZantrelPitchCorrector, ours("ZantrelPitchCorrector"));
 
 }  // namespace

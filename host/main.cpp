@@ -1,6 +1,7 @@
 // zantrel-host: prints what a VST 3 bundle offers, or renders a sound file
 // through it.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,9 +22,11 @@ int usage() {
     std::fprintf(stderr,
                  "usage: zantrel-host info <bundle.vst3>\n"
                  "       zantrel-host render <bundle.vst3> <in.wav> <out.wav> [--block N] [--rate Hz] "
-                 "[ID=value ...]\n"
+                 "[--start SAMPLES] [--no-context] [ID=value ...]\n"
                  "  values are normalised (0..1) and apply from the first sample;\n"
-                 "  --rate sets the rate the plug-in is told (default: the file's).\n");
+                 "  --rate sets the rate the plug-in is told (default: the file's);\n"
+                 "  --start sets the project time of the first sample (default 0, may be negative);\n"
+                 "  --no-context gives the plug-in no transport at all.\n");
     return 2;
 }
 
@@ -83,12 +86,29 @@ bool parseNumber(const std::string& text, double& out) {
     return !text.empty() && end != nullptr && *end == '\0';
 }
 
+bool parseInteger(const std::string& text, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && end != nullptr && *end == '\0' && errno == 0;
+}
+
 int render(const std::vector<std::string>& args) {
     if (args.size() < 3) return usage();
     RenderOptions options;
     for (size_t i = 3; i < args.size(); ++i) {
         double number = 0.0;
         const std::string& a = args[i];
+        long long samples = 0;
+        if (a == "--start" && i + 1 < args.size() && parseInteger(args[i + 1], samples)) {
+            options.startSamples = samples;
+            ++i;
+            continue;
+        }
+        if (a == "--no-context") {
+            options.processContext = false;
+            continue;
+        }
         if ((a == "--block" || a == "--rate") && i + 1 < args.size() && parseNumber(args[i + 1], number)) {
             if (a == "--block") options.blockSize = static_cast<int32_t>(number);
             else options.sampleRate = number;

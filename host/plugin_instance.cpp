@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "host/factory_listing.h"
 #include "host/memory_stream.h"
@@ -183,15 +184,40 @@ bool PluginInstance::start() {
     if (component_->setActive(1) != kResultOk) return false;
     processor_->setProcessing(1);
     prepareBuses();
+    placePlayhead(transport_.position);
+    context_.continousTimeSamples = 0;
+    running_ = true;
+    return true;
+}
+
+void PluginInstance::setTransport(const Transport& transport) {
+    transport_ = transport;
+    placePlayhead(transport.position);
+}
+
+void PluginInstance::placePlayhead(int64 position) {
+    const int64 continuous = context_.continousTimeSamples;  // runs on whatever the playhead does
     std::memset(&context_, 0, sizeof context_);
+    context_.continousTimeSamples = continuous;
     context_.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
                      ProcessContext::kContTimeValid;
     context_.sampleRate = setup_.sampleRate;
     context_.tempo = 120.0;
     context_.timeSigNumerator = 4;
     context_.timeSigDenominator = 4;
-    running_ = true;
-    return true;
+    context_.projectTimeSamples = position;
+    if (transport_.loops()) {
+        const double samplesPerQuarter = setup_.sampleRate * 60.0 / context_.tempo;
+        context_.state |= ProcessContext::kCycleActive | ProcessContext::kCycleValid;
+        context_.cycleStartMusic = static_cast<double>(transport_.loopStart) / samplesPerQuarter;
+        context_.cycleEndMusic = static_cast<double>(transport_.loopEnd) / samplesPerQuarter;
+    }
+}
+
+int64 PluginInstance::framesBeforeLoopEnd() const {
+    const int64 now = context_.projectTimeSamples;
+    if (!transport_.loops() || now >= transport_.loopEnd) return std::numeric_limits<int64>::max();
+    return transport_.loopEnd - now;
 }
 
 void PluginInstance::stop() {
@@ -259,10 +285,19 @@ tresult PluginInstance::processBlock(const float* const* inputs, float* const* o
     data.inputParameterChanges = inputParams_.get();
     data.outputParameterChanges = outputReplaced_ ? outputOverride_ : outputParams_.get();
     data.inputEvents = inputEvents_.get();
-    data.processContext = &context_;
+    data.processContext = transport_.context ? &context_ : nullptr;
+    const int64 loopRoom = framesBeforeLoopEnd();
     const tresult result = processor_->process(data);
-    context_.projectTimeSamples += numSamples;
-    context_.continousTimeSamples += numSamples;
+    // Wraps rather than overflows for a playhead placed at the very end of time.
+    auto advance = [numSamples](int64 t) {
+        return static_cast<int64>(static_cast<uint64>(t) + static_cast<uint64>(numSamples));
+    };
+    context_.projectTimeSamples = advance(context_.projectTimeSamples);
+    context_.continousTimeSamples = advance(context_.continousTimeSamples);
+    if (numSamples >= loopRoom) {
+        // A block that reached the loop's end carries its overrun to the loop's start.
+        context_.projectTimeSamples = transport_.loopStart + (numSamples - loopRoom);
+    }
 
     outputChanges_.clear();
     outputParams_->appendPoints(outputChanges_);
@@ -290,13 +325,15 @@ tresult PluginInstance::processAll(const std::vector<std::vector<float>>& inputs
     std::vector<float*> outPtrs(outputs.size());
     tresult result = kResultOk;
     bool first = true;
-    for (size_t pos = 0; pos < frames || first; pos += static_cast<size_t>(blockSize)) {
-        const int32 n = static_cast<int32>(std::min<size_t>(static_cast<size_t>(blockSize), frames - pos));
+    for (size_t pos = 0, n = 0; pos < frames || first; pos += n) {
+        n = std::min<size_t>(static_cast<size_t>(blockSize), frames - pos);
+        n = static_cast<size_t>(std::min<int64>(static_cast<int64>(n), framesBeforeLoopEnd()));
         for (size_t c = 0; c < in.size(); ++c) inPtrs[c] = in[c].data() + pos;
         for (size_t c = 0; c < outputs.size(); ++c) outPtrs[c] = outputs[c].data() + pos;
         static const std::vector<ParamPoint> noChanges;
         static const std::vector<NoteOn> noNotes;
-        result = processBlock(inPtrs.data(), outPtrs.data(), n, first ? changes : noChanges, first ? notes : noNotes);
+        result = processBlock(inPtrs.data(), outPtrs.data(), static_cast<int32>(n), first ? changes : noChanges,
+                              first ? notes : noNotes);
         allOutputChanges_.insert(allOutputChanges_.end(), outputChanges_.begin(), outputChanges_.end());
         first = false;
         if (result != kResultOk) break;

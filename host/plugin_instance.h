@@ -45,6 +45,21 @@ struct NoteOn {
     int32 busIndex = 0;
 };
 
+// The host's transport as process() sees it: a playing project whose
+// position advances block by block from where it was placed, optionally
+// cycling over a loop, or no process context at all.
+struct Transport {
+    bool context = true;  // false: process() receives no ProcessContext
+    int64 position = 0;   // project time in samples of the next block's first sample
+    // With loopEnd > loopStart, playing up to loopEnd jumps back to loopStart
+    // (processAll never lets a block cross loopEnd); a playhead placed at or
+    // after loopEnd plays on.
+    int64 loopStart = 0;
+    int64 loopEnd = 0;
+
+    bool loops() const { return loopEnd > loopStart; }
+};
+
 class PluginInstance {
 public:
     // Creates the first class of category "Audio Module Class" (or the class
@@ -75,12 +90,19 @@ public:
 
     // 32-bit real-time set-up; sizes the scratch buffers for `maxBlock`.
     tresult setupProcessing(double sampleRate, int32 maxBlock, int32 sampleSize = Vst::kSample32);
-    // Activates every bus, then setActive(true) and setProcessing(true).
+    // Activates every bus, then setActive(true) and setProcessing(true), and
+    // places the playhead at the transport's position.
     // False when setActive refuses (setProcessing may answer not-implemented).
     bool start();
     // setProcessing(false), setActive(false); nothing when not started.
     void stop();
     bool running() const { return running_; }
+
+    // Takes effect at once: the next block starts at `transport.position`.
+    void setTransport(const Transport& transport);
+    const Transport& transport() const { return transport_; }
+    // Project time of the next block.
+    int64 position() const { return context_.projectTimeSamples; }
 
     // One block of `numSamples` (0 allowed, up to the set-up's maximum) on the
     // main buses: `inputs`/`outputs` hold one pointer per main-bus channel
@@ -90,7 +112,8 @@ public:
     tresult processBlock(const float* const* inputs, float* const* outputs, int32 numSamples,
                          const std::vector<ParamPoint>& changes = {}, const std::vector<NoteOn>& notes = {});
     // Runs whole channel buffers through in blocks of `blockSize`; the last
-    // block may be shorter. Changes and notes go into the first block. The
+    // block may be shorter, and a looping transport ends a block at the loop's
+    // end. Changes and notes go into the first block. The
     // output changes of every block are gathered in allOutputChanges().
     tresult processAll(const std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
                        int32 blockSize, const std::vector<ParamPoint>& changes = {},
@@ -126,6 +149,10 @@ private:
     bool connect(std::string& error);
     // Sizes the per-bus buffer tables from the current arrangements.
     void prepareBuses();
+    // Fills the process context for the transport at `position`.
+    void placePlayhead(int64 position);
+    // Frames the next block may take before the loop's end.
+    int64 framesBeforeLoopEnd() const;
 
     Ref<Vst::IComponent> component_;
     Ref<Vst::IAudioProcessor> processor_;
@@ -147,6 +174,7 @@ private:
 
     Vst::ProcessSetup setup_{Vst::kRealtime, Vst::kSample32, 0, 44100.0};
     Vst::ProcessContext context_{};
+    Transport transport_;
     struct BusTable {
         std::vector<Vst::AudioBusBuffers> buffers;
         std::vector<std::vector<float*>> channels;

@@ -60,6 +60,10 @@ std::optional<RenderResult> renderAudio(const std::string& bundlePath, const Aud
         error = "plug-in refused the set-up at " + std::to_string(rate) + " Hz";
         return std::nullopt;
     }
+    Transport transport;
+    transport.context = options.processContext;
+    transport.position = options.startSamples;
+    plugin->setTransport(transport);
     if (!plugin->start()) {
         error = "plug-in refused to activate";
         return std::nullopt;

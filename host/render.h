@@ -1,7 +1,8 @@
 #pragma once
 // Renders an audio file through a bundle as a host would: set up at the
 // file's rate, main buses in the file's arrangement where the plug-in allows,
-// parameters applied at offset 0 of the first block, latency compensated.
+// parameters applied at offset 0 of the first block, latency compensated, the
+// transport playing from a chosen project time (or no process context).
 
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ struct RenderOptions {
     int32_t blockSize = 512;
     double sampleRate = 0.0;  // 0: the input file's rate
     std::vector<ParamPoint> parameters;
+    int64_t startSamples = 0;     // project time of the first sample
+    bool processContext = true;   // false: the plug-in gets no process context
 };
 
 struct RenderResult {

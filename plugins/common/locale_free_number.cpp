@@ -63,11 +63,16 @@ bool aboveTheTop(const char* p, const char* end, bool hex) {
     return order + exponent > 0;
 }
 
+// The white space strtod and strtol skip in the C locale.
+const char* skipSpace(const char* p) {
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    return p;
+}
+
 }  // namespace
 
 bool parseWholeNumber(const char* text, double& value) {
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const char* p = skipSpace(text);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     const char* end = p + std::strlen(p);
@@ -106,6 +111,21 @@ bool parseWholeNumber(const char* text, double& value) {
     }
     if (result.ptr != end) return false;
     value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool parseWholeInteger(const char* text, long long& value) {
+    const char* p = skipSpace(text);
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;  // a digit must follow the sign
+    const char* end = p + std::strlen(p);
+    unsigned long long magnitude = 0;
+    const auto result = std::from_chars(p, end, magnitude);
+    if (result.ec != std::errc{} || result.ptr != end) return false;
+    constexpr unsigned long long kLargest = 9223372036854775807ULL;
+    if (magnitude > kLargest + (negative ? 1 : 0)) return false;
+    value = negative ? static_cast<long long>(0ULL - magnitude) : static_cast<long long>(magnitude);
     return true;
 }
 

@@ -17,25 +17,10 @@ constexpr int kLowestCarrier = 36;
 constexpr int kHighestCarrier = 84;
 constexpr float kSilence = 1e-9f;
 
-bool acceptsId(FxKind kind, ParamID id) { return fxIsControlId(kind, id) || id == kFxBypassId; }
-
 }  // namespace
 
 void fxTakeParameterChanges(FxKind kind, IParameterChanges* changes, FxParams& params) {
-    if (changes == nullptr) return;
-    const int32 queues = changes->getParameterCount();
-    for (int32 q = 0; q < queues; ++q) {
-        IParamValueQueue* queue = changes->getParameterData(q);
-        if (queue == nullptr) continue;
-        const ParamID id = queue->getParameterId();
-        if (!acceptsId(kind, id)) continue;
-        const int32 points = queue->getPointCount();
-        if (points < 1) continue;
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value)) continue;
-        params[id] = std::fmin(std::fmax(value, 0.0), 1.0);
-    }
+    takeParameterChanges(changes, params, [kind](ParamID id) { return fxIsControlId(kind, id) || id == kFxBypassId; });
 }
 
 void fxTakeCarrierNotes(IEventList* events, FxParams& params) {
@@ -64,18 +49,11 @@ void fxMapControls(FxKind kind, const FxParams& params, FxControls& controls) {
 }
 
 FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData& data) {
-    // A bus count over a null bus array is read as no bus rather than trusted.
-    if (data.numSamples < 1 || data.numInputs < 1 || data.numOutputs < 1 || data.inputs == nullptr ||
-        data.outputs == nullptr) {
-        return FxBlockOutcome::empty;
-    }
-    if (data.symbolicSampleSize != kSample32) return FxBlockOutcome::refused;
-    AudioBusBuffers& in = data.inputs[0];
-    AudioBusBuffers& out = data.outputs[0];
-    if (in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr) return FxBlockOutcome::refused;
-    const int32 channels = std::min(in.numChannels, out.numChannels);
-    if (channels < 1) return FxBlockOutcome::refused;
-    const bool stereo = channels >= 2;
+    MainBuses buses;
+    if (const auto early = checkMainBuses(data, buses)) return *early;
+    AudioBusBuffers& in = *buses.in;
+    AudioBusBuffers& out = *buses.out;
+    const bool stereo = buses.channels >= 2;
     if (out.channelBuffers32[0] == nullptr || (stereo && out.channelBuffers32[1] == nullptr)) {
         return FxBlockOutcome::refused;
     }

@@ -8,6 +8,7 @@
 
 #include "dsp/fx_engine.h"
 #include "platform/vst3/abi/processor.h"
+#include "plugins/common/process_block.h"
 #include "plugins/fx/fx_params.h"
 
 namespace zantrel {
@@ -23,11 +24,7 @@ void fxTakeCarrierNotes(Steinberg::Vst::IEventList* events, FxParams& params);
 // Plain engine controls from normalised parameters; stepped rows rounded.
 void fxMapControls(FxKind kind, const FxParams& params, FxControls& controls);
 
-enum class FxBlockOutcome {
-    empty,      // nothing to process: no samples or no bus
-    refused,    // a block the processor cannot process
-    processed,  // output written
-};
+using FxBlockOutcome = BlockOutcome;
 
 // Checks the block, maps the controls and runs the engine over every frame.
 FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, Steinberg::Vst::ProcessData& data);

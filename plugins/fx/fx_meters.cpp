@@ -15,10 +15,6 @@ constexpr double kPitchReadoutRangeHz = 1000.0;
 
 double unitClamp(double v) { return std::clamp(v, 0.0, 1.0); }
 
-// What the host may receive for a meter: a normalised value. A read-out that
-// went NaN or infinite (a broken input, an analysis gone wrong) reads as 0.
-double sendable(double v) { return std::isfinite(v) ? unitClamp(v) : 0.0; }
-
 // A MIDI note as n/127; no note (-1) reads as 0.
 double noteMeterValue(int32 note) { return std::max(note, 0) / 127.0; }
 
@@ -54,16 +50,7 @@ void fxSendMeters(FxKind kind, const FxMeterValues& values, FxMeterValues& meter
     const FxMeterRange range = fxMeterRange(kind);
     for (int s = range.first; s < range.first + range.count; ++s) {
         const auto slot = static_cast<size_t>(s);
-        const double value = sendable(values[slot]);
-        if (std::fabs(value - meterCache[slot]) < kFxMeterDeadBand) continue;
-        meterCache[slot] = value;
-        if (outputChanges == nullptr) continue;
-        int32 queueIndex = 0;
-        const ParamID id = kFxMeterBaseId + static_cast<ParamID>(s);
-        if (IParamValueQueue* queue = outputChanges->addParameterData(id, queueIndex)) {
-            int32 pointIndex = 0;
-            queue->addPoint(0, value, pointIndex);
-        }
+        sendMeter(outputChanges, kFxMeterBaseId + static_cast<ParamID>(s), values[slot], meterCache[slot]);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "dsp/fx_engine.h"
 #include "dsp/fx_kind.h"
 #include "plugins/common/param_handoff.h"
+#include "plugins/common/plugin_factory.h"
 #include "plugins/fx/fx_block.h"
 #include "plugins/fx/fx_meters.h"
 #include "plugins/fx/fx_params.h"
@@ -19,7 +20,6 @@
 #include "platform/vst3/sdk/editcontroller.h"
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
-#include "platform/vst3/sdk/pluginfactory.h"
 #include "platform/vst3/sdk/ustring.h"
 
 #ifndef ZANTREL_FX_KIND
@@ -143,11 +143,8 @@ tresult FxProcessor::initialize(FUnknown* context) {
 }
 
 tresult FxProcessor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                        int32 numOuts) {
-    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr || inputs[0] != outputs[0]) {
-        return kResultFalse;
-    }
-    if (inputs[0] != SpeakerArr::kMono && inputs[0] != SpeakerArr::kStereo) return kResultFalse;
+                                int32 numOuts) {
+    if (!zantrel::isMatchingMonoOrStereoPair(inputs, numIns, outputs, numOuts)) return kResultFalse;
     return AudioEffect::setBusArrangements(inputs, 1, outputs, 1);
 }
 
@@ -282,43 +279,9 @@ tresult FxController::getParamValueByString(ParamID id, TChar* string, ParamValu
 // ---------------------------------------------------------------------------
 // Factory
 
-namespace {
-
-// A new factory with the build's two classes, processor first. The class
-// records are built once and outlive every factory.
-CPluginFactory* buildFactory() {
-    static const PFactoryInfo factoryInfo{"Orvelle Media", "https://www.orvellemedia.com", "",
-                                          PFactoryInfo::kUnicode};
-    static const PClassInfo2 processorClass = [] {
-        PClassInfo2 info{};
-        kProcessorUID.toTUID(info.cid);
-        info.cardinality = PClassInfo::kManyInstances;
-        copyString8(info.category, PClassInfo2::kCategorySize, kVstAudioEffectClass);
-        copyString8(info.name, PClassInfo2::kNameSize, kBuild.name);
-        info.classFlags = kDistributable;
-        copyString8(info.subCategories, PClassInfo2::kSubCategoriesSize, kBuild.subCategories);
-        copyString8(info.version, PClassInfo2::kVersionSize, kBuild.version);
-        copyString8(info.sdkVersion, PClassInfo2::kVersionSize, "VST 3.8.1");
-        return info;
-    }();
-    static const PClassInfo2 controllerClass = [] {
-        PClassInfo2 info{};
-        kControllerUID.toTUID(info.cid);
-        info.cardinality = PClassInfo::kManyInstances;
-        copyString8(info.category, PClassInfo2::kCategorySize, kVstComponentControllerClass);
-        copyString8(info.name, PClassInfo2::kNameSize, kBuild.controllerName);
-        info.classFlags = 0;
-        copyString8(info.version, PClassInfo2::kVersionSize, kBuild.version);
-        copyString8(info.sdkVersion, PClassInfo2::kVersionSize, "VST 3.8.1");
-        return info;
-    }();
-    auto* factory = new CPluginFactory(factoryInfo);
-    factory->registerClass(&processorClass, FxProcessor::createInstance, nullptr);
-    factory->registerClass(&controllerClass, FxController::createInstance, nullptr);
-    return factory;
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() {
+    const zantrel::BundleRow row{kBuild.name,    kBuild.controllerName, kBuild.subCategories,
+                                 kBuild.version, kProcessorUID,         kControllerUID,
+                                 FxProcessor::createInstance, FxController::createInstance};
+    return zantrel::bundleFactory(row);
 }
-
-}  // namespace
-
-// Later calls share the living factory; parallel first calls build it once.
-extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* GetPluginFactory() { return sharePluginFactory(buildFactory); }

@@ -1,35 +1,18 @@
 #include "plugins/fx/fx_state.h"
 
-#include <cmath>
-
-#include "platform/vst3/sdk/ibstreamer.h"
+#include "plugins/common/state_stream.h"
 
 namespace zantrel {
 
 using namespace Steinberg;
 
 bool readState(IBStream* stream, FxParams& values) {
-    if (stream == nullptr) return false;
-    IBStreamer reader(stream, kLittleEndian);
     uint32 version = 0;
-    if (!reader.readInt32u(version) || version != kFxStateVersion) return false;
-    for (double& slot : values) {
-        double value = 0.0;
-        if (!reader.readDouble(value) || !std::isfinite(value)) return false;
-        // Only values outside 0..1 change, so a stored -0.0 comes back bit for bit.
-        slot = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
-    }
-    return true;
+    return readStateVersion(stream, version) && version == kFxStateVersion && readStateValues(stream, values);
 }
 
 bool writeState(IBStream* stream, const FxParams& values) {
-    if (stream == nullptr) return false;
-    IBStreamer writer(stream, kLittleEndian);
-    if (!writer.writeInt32u(kFxStateVersion)) return false;
-    for (double value : values) {
-        if (!writer.writeDouble(value)) return false;
-    }
-    return true;
+    return writeStateVersion(stream, kFxStateVersion) && writeStateValues(stream, values);
 }
 
 }  // namespace zantrel

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "dsp/note_names.h"
-#include "plugins/fx/fx_params.h"
+#include "platform/vst3/sdk/ustring.h"
 #include "plugins/common/locale_free_number.h"
+#include "plugins/common/typed_text.h"
+#include "plugins/fx/fx_params.h"
 
 namespace zantrel {
 
@@ -13,13 +15,7 @@ namespace {
 
 constexpr uint32_t kKeyId = 0;
 constexpr uint32_t kScaleId = 1;
-constexpr int kTextBytes = 64;  // typed text holds at most 63 units
-
-void widen(const char* ascii, char16_t (&text)[128]) {
-    size_t i = 0;
-    for (; i < 127 && ascii[i] != '\0'; ++i) text[i] = static_cast<char16_t>(static_cast<unsigned char>(ascii[i]));
-    text[i] = 0;
-}
+constexpr int kTextBytes = 64;
 
 template <size_t N>
 int indexOfName(const std::array<const char*, N>& names, const char* text) {
@@ -57,18 +53,14 @@ bool fxValueToText(FxKind kind, uint32_t id, double normalized, char16_t (&text)
             formatFixed(plain, std::fabs(plain) >= 100.0 ? 0 : 1, false, buffer, sizeof buffer);
         }
     }
-    widen(buffer, text);
+    Steinberg::widenString(text, 128, buffer);
     return true;
 }
 
 bool fxTextToValue(FxKind kind, uint32_t id, const char16_t* text, double& normalized) {
-    if (text == nullptr || !fxIsKnownId(kind, id)) return false;
-
-    char buffer[kTextBytes] = {};
-    for (int i = 0; text[i] != 0; ++i) {
-        if (i == kTextBytes - 1 || text[i] > 127) return false;
-        buffer[i] = static_cast<char>(text[i]);
-    }
+    if (!fxIsKnownId(kind, id)) return false;
+    char buffer[kTypedTextUnits + 1] = {};
+    if (!narrowTypedText(text, buffer)) return false;
 
     const bool toggle = id != kFxBypassId && fxIsControlId(kind, id) && fxSpec(kind).controls[id].steps == 1;
     if (id == kFxBypassId || toggle) {

@@ -1,10 +1,12 @@
 // Fuzzes every value-text parser and formatter of the plug-ins. The
 // locale-free number text is checked against the C library in the C locale
-// (the behaviour it stands in for); the effect family's text, both ways, for
-// every kind and ID: accepted text gives a value in 0..1, and the text of a
-// value in 0..1 reads back. The parsers of the pitch corrector, doubler and
-// voice chain join as further modes when those plug-ins are built.
+// (the behaviour it stands in for); each plug-in's text, both ways, for
+// every ID: accepted text gives a value in 0..1 that has a text of its own,
+// and shown text is terminated ASCII (the effect family's also reads back).
+// The doubler's and the voice chain's parsers join as further modes when
+// those plug-ins are built.
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "dsp/fx_kind.h"
 #include "plugins/common/locale_free_number.h"
 #include "plugins/fx/fx_value_text.h"
+#include "plugins/pitch/pitch_value_text.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -59,6 +62,59 @@ void fixedAgainstPrintf(FuzzInput& in) {
     std::snprintf(theirs, capacity, sign ? "%+.*f" : "%.*f", decimals, value);
     ZANTREL_FUZZ_CHECK(std::strcmp(mine, theirs) == 0 && length == std::strlen(mine), "%a, %d decimals: \"%s\" against \"%s\"",
                        value, decimals, mine, theirs);
+}
+
+void integerAgainstStrtoll(FuzzInput& in) {
+    const std::string s = text(in, 80);
+    long long mine = 0;
+    const bool accepted = parseWholeInteger(s.c_str(), mine);
+    char* end = nullptr;
+    errno = 0;
+    const long long theirs = std::strtoll(s.c_str(), &end, 10);
+    const bool whole = end != s.c_str() && *end == '\0' && errno == 0;
+    // strtoll also takes a sign with no digit after it as nothing; the whole
+    // text must be one integer either way.
+    ZANTREL_FUZZ_CHECK(accepted == whole, "\"%s\": parsed %d, strtoll %d", s.c_str(), accepted, whole);
+    if (accepted) ZANTREL_FUZZ_CHECK(mine == theirs, "\"%s\": %lld against %lld", s.c_str(), mine, theirs);
+}
+
+std::u16string typedText(FuzzInput& in) {
+    std::u16string typed;
+    const size_t units = in.byte() % 80;
+    for (size_t i = 0; i < units; ++i) {
+        const uint8_t b = in.byte();
+        typed.push_back(b & 0x80 ? static_cast<char16_t>(in.take<uint16_t>()) : static_cast<char16_t>(b));
+    }
+    return typed;
+}
+
+void checkShown(const char16_t (&shown)[128], const char* who, uint32_t id) {
+    size_t n = 0;
+    while (n < 128 && shown[n] != 0) {
+        ZANTREL_FUZZ_CHECK(shown[n] <= 127, "%s ID %u: unit %u", who, id, static_cast<unsigned>(shown[n]));
+        ++n;
+    }
+    ZANTREL_FUZZ_CHECK(n < 128, "%s ID %u: text not terminated", who, id);
+}
+
+void pitchText(FuzzInput& in) {
+    const uint32_t id = in.byte() % 70;
+    if ((in.byte() & 1) != 0) {
+        const std::u16string typed = typedText(in);
+        double value = -7.0;
+        if (!pitchTextToValue(id, typed.c_str(), value)) {
+            ZANTREL_FUZZ_CHECK(value == -7.0, "pitch ID %u: refused text wrote %g", id, value);
+            return;
+        }
+        ZANTREL_FUZZ_CHECK(std::isfinite(value) && value >= 0.0 && value <= 1.0, "pitch ID %u: text gave %g", id, value);
+        char16_t shown[128];
+        ZANTREL_FUZZ_CHECK(pitchValueToText(id, value, shown), "pitch ID %u: %g has no text", id, value);
+        checkShown(shown, "pitch", id);
+        return;
+    }
+    char16_t shown[128];
+    std::memset(shown, 0x5A, sizeof shown);
+    if (pitchValueToText(id, in.take<double>(), shown)) checkShown(shown, "pitch", id);
 }
 
 FxKind anyKind(FuzzInput& in) { return static_cast<FxKind>(in.byte() % 11 + 1); }
@@ -116,11 +172,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    switch (in.byte() % 4) {
+    switch (in.byte() % 6) {
         case 0: numberAgainstStrtod(in); break;
         case 1: fixedAgainstPrintf(in); break;
         case 2: effectTextToValue(in); break;
-        default: effectValueToText(in); break;
+        case 3: effectValueToText(in); break;
+        case 4: integerAgainstStrtoll(in); break;
+        default: pitchText(in); break;
     }
     return 0;
 }

@@ -236,7 +236,14 @@ TEST(ArdourScanner, AcceptsEveryBuiltBundle) {
     }
     std::sort(bundles.begin(), bundles.end());
     // The test builds after every bundle, so an empty folder means a broken build.
-    ASSERT_EQ(bundles.size(), 11u) << "bundles in " << ZANTREL_VST3_DIR;
+    ASSERT_EQ(bundles.size(), 12u) << "bundles in " << ZANTREL_VST3_DIR;
+    // What Ardour must find for the pitch corrector, beside the effects.
+    std::string error;
+    const auto pitch = readExpected(std::string(ZANTREL_VST3_DIR) + "/ZantrelPitchCorrector.vst3", error);
+    ASSERT_TRUE(pitch) << error;
+    EXPECT_EQ(pitch->name, "Zantrel Pitch Corrector");
+    EXPECT_EQ(pitch->subCategories, "Fx|Pitch Shift");
+    EXPECT_EQ(pitch->uid, "82084FA4EAA94B778C652517F66DA521");
     expectScannerAccepts(bundles, "Orvelle Media", "ours");
 }
 

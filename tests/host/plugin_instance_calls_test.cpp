@@ -151,5 +151,51 @@ TEST(PluginInstanceCalls, StateGoesToProcessorThenController) {
     EXPECT_EQ(plugin->latency(), 3u);
 }
 
+// The project time each block is given: from where the playhead was placed,
+// also before zero, through a loop that no block crosses, or not at all.
+TEST(PluginInstanceCalls, TransportStartsAnywhereLoopsOrGivesNoContext) {
+    std::string error;
+    auto module = Module::load(kRecorder, error);
+    ASSERT_NE(module, nullptr) << error;
+    Journal journal(*module);
+    auto plugin = PluginInstance::create(*module, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    ASSERT_EQ(plugin->setupProcessing(48000.0, 128), kResultOk);
+    plugin->setTransport({true, -500, 100, 300});
+    ASSERT_TRUE(plugin->start());
+    EXPECT_EQ(plugin->position(), -500);
+    journal.take();
+
+    std::vector<std::vector<float>> out;
+    ASSERT_EQ(plugin->processAll({std::vector<float>(1000, 0.5f)}, out, 128), kResultOk);
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{
+                                  "P.process n=128 buses=1/1 ch=2 t=-500", "P.process n=128 buses=1/1 ch=2 t=-372",
+                                  "P.process n=128 buses=1/1 ch=2 t=-244", "P.process n=128 buses=1/1 ch=2 t=-116",
+                                  "P.process n=128 buses=1/1 ch=2 t=12",   "P.process n=128 buses=1/1 ch=2 t=140",
+                                  "P.process n=32 buses=1/1 ch=2 t=268",   "P.process n=128 buses=1/1 ch=2 t=100",
+                                  "P.process n=72 buses=1/1 ch=2 t=228"}));
+    EXPECT_EQ(plugin->position(), 100);
+
+    // A block handed over whole runs past the loop's end and carries on from its start.
+    std::vector<float> in(100, 0.5f), outL(100), outR(100);
+    const float* ins[] = {in.data(), in.data()};
+    float* outs[] = {outL.data(), outR.data()};
+    plugin->setTransport({true, 250, 100, 300});
+    ASSERT_EQ(plugin->processBlock(ins, outs, 100), kResultOk);
+    EXPECT_EQ(plugin->position(), 150);
+    // Placed past the loop, the playhead plays on.
+    plugin->setTransport({true, 400, 100, 300});
+    ASSERT_EQ(plugin->processBlock(ins, outs, 100), kResultOk);
+    EXPECT_EQ(plugin->position(), 500);
+
+    plugin->setTransport({false, 0, 0, 0});
+    ASSERT_EQ(plugin->processBlock(ins, outs, 100), kResultOk);
+    ASSERT_EQ(plugin->processBlock(ins, outs, 7), kResultOk);
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"P.process n=100 buses=1/1 ch=2 t=250",
+                                                        "P.process n=100 buses=1/1 ch=2 t=400",
+                                                        "P.process n=100 buses=1/1 ch=2",
+                                                        "P.process n=7 buses=1/1 ch=2"}));
+}
+
 }  // namespace
 }  // namespace zantrel::host

@@ -57,6 +57,35 @@ TEST(ZantrelHostTool, RendersAFileWithParameters) {
                 6.0, 0.2);
 }
 
+// The pitch corrector's manual lane follows the project time the tool gives:
+// with --start the first sample sits in slot 2, without a context the lane
+// counts from 0 whatever the start.
+TEST(ZantrelHostTool, RendersFromAStartPositionOrWithoutContext) {
+    const auto dir = std::filesystem::path(testing::TempDir());
+    const std::string in = (dir / "tool-lane-in.wav").string();
+    std::string error;
+    constexpr double rate = 48000.0;
+    ASSERT_TRUE(writeAudioFile(in, AudioData{rate, {test::sine(220.0, rate, 12000, 0.4)}}, error)) << error;
+    const std::string bundle = std::string(ZANTREL_VST3_DIR) + "/ZantrelPitchCorrector.vst3";
+    // Hard tuning, Manual pitch on, slot 1 G3 (MIDI 55), slot 2 B3 (59).
+    const std::string lane = " 2=0 3=0 29=1 30=0.32786885245901637 31=0.39344262295081966";
+    const struct {
+        const char* options;
+        double hz;
+    } runs[] = {{"--start 12000", 246.94165062806206}, {"--start 12000 --no-context", 195.99771799087463},
+                {"--start -384000", 195.99771799087463}};
+    for (const auto& r : runs) {
+        const std::string out = (dir / "tool-lane-out.wav").string();
+        const ToolRun run = ::zantrel::host::run("render " + bundle + " " + in + " " + out + " " + r.options + lane);
+        ASSERT_EQ(run.status, 0) << r.options << "\n" << run.out;
+        const auto rendered = readAudioFile(out, error);
+        ASSERT_TRUE(rendered) << error;
+        // Output sample j is project time start + 1024 + j: still slot 2 (or 1) up to j = 10975.
+        const double hz = test::estimatePitchHz(rendered->channels[0], rate, 4000, 10500, 150.0, 300.0);
+        EXPECT_NEAR(test::centsBetween(hz, r.hz), 0.0, 10.0) << r.options << ": measured " << hz;
+    }
+}
+
 struct BadCall {
     const char* args;
     int status;
@@ -78,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Calls, ZantrelHostToolRefuses,
                                          BadCall{"info /nonexistent/A.vst3", 1, "no bundle folder"},
                                          BadCall{"render /usr/lib/vst3/ZamEQ2.vst3 a.wav b.wav x=1", 2,
                                                  "cannot read argument \"x=1\""},
+                                         BadCall{"render /usr/lib/vst3/ZamEQ2.vst3 a.wav b.wav --start 1.5", 2,
+                                                 "cannot read argument \"--start\""},
                                          BadCall{"render /usr/lib/vst3/ZamEQ2.vst3 /nonexistent/a.wav b.wav", 1,
                                                  "cannot read /nonexistent/a.wav"}));
 

@@ -82,5 +82,41 @@ TEST(LocaleFreeNumber, DecimalCommaLocaleChangesNothing) {
     std::setlocale(LC_NUMERIC, "C");
 }
 
+// Integers read as strtol reads them in the C locale, but only when they fit.
+TEST(LocaleFreeNumber, ReadsWholeIntegersLikeStrtol) {
+    const struct {
+        const char* text;
+        bool accepted;
+        long long value;
+    } rows[] = {
+        {"4", true, 4},
+        {" 4", true, 4},
+        {"\t+4", true, 4},
+        {"-12", true, -12},
+        {"007", true, 7},
+        {"9223372036854775807", true, 9223372036854775807LL},
+        {"-9223372036854775808", true, -9223372036854775807LL - 1},
+        {"9223372036854775808", false, 0},  // strtol: ERANGE
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"+-4", false, 0},
+        {"- 4", false, 0},
+        {"4 ", false, 0},
+        {"4.0", false, 0},
+        {"0x10", false, 0},
+        {"#4", false, 0},
+    };
+    for (const auto& row : rows) {
+        long long value = -99;
+        EXPECT_EQ(parseWholeInteger(row.text, value), row.accepted) << '"' << row.text << '"';
+        if (row.accepted) {
+            EXPECT_EQ(value, row.value) << '"' << row.text << '"';
+            char* end = nullptr;
+            EXPECT_EQ(std::strtoll(row.text, &end, 10), row.value) << '"' << row.text << '"';
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zantrel

@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-#include "host/factory_listing.h"
-#include "host/text.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_checks.h"
 
 namespace zantrel::test {
 namespace {
@@ -18,49 +17,8 @@ class FxFactoryListing : public testing::TestWithParam<FxBuild> {};
 
 TEST_P(FxFactoryListing, ShowsTheBuildsRow) {
     const FxBuild& build = GetParam();
-    std::string error;
-    auto module = host::Module::load(fxBundlePath(build), error);
-    ASSERT_NE(module, nullptr) << error;
-    const host::FactoryListing listing = host::listFactory(module->factory());
-    EXPECT_STREQ(listing.factory.vendor, "Orvelle Media");
-    EXPECT_STREQ(listing.factory.email, "");
-    EXPECT_EQ(std::strncmp(listing.factory.url, "https://", 8), 0) << listing.factory.url;
-    EXPECT_EQ(listing.factory.flags, PFactoryInfo::kUnicode);
-    ASSERT_EQ(listing.classes.size(), 2u);
-
-    const struct {
-        std::string name;
-        const char* category;
-        const char* subCategories;
-        uint32_t classFlags;
-        std::array<uint8_t, 16> cid;
-    } expected[2] = {
-        {build.name, "Audio Module Class", build.subCategories, 1u, classIdBytes(build.processorWords)},
-        {std::string(build.name) + " Controller", "Component Controller Class", "", 0u,
-         classIdBytes(build.controllerWords)},
-    };
-    for (size_t i = 0; i < 2; ++i) {
-        const host::ClassEntry& c = listing.classes[i];
-        SCOPED_TRACE(expected[i].name);
-        ASSERT_EQ(c.source, 3);  // the Unicode record answered
-        ASSERT_TRUE(c.hasInfo && c.hasInfoW);
-        EXPECT_EQ(c.name, expected[i].name);
-        EXPECT_EQ(c.category, expected[i].category);
-        EXPECT_EQ(c.subCategories, expected[i].subCategories);
-        EXPECT_EQ(c.version, "0.1.0");
-        EXPECT_EQ(c.sdkVersion, "VST 3.8.1");
-        EXPECT_EQ(c.cardinality, 0x7FFFFFFF);
-        EXPECT_EQ(c.classFlags, expected[i].classFlags);
-        EXPECT_EQ(std::memcmp(c.cid, expected[i].cid.data(), 16), 0) << c.cidHex;
-        // Neither class names a vendor of its own; both views agree.
-        EXPECT_EQ(host::fromUtf16(c.infoW.vendor, PClassInfoW::kVendorSize), "");
-        EXPECT_STREQ(c.info.vendor, "");
-        EXPECT_STREQ(c.info.name, expected[i].name.c_str());
-        EXPECT_STREQ(c.info.sdkVersion, "VST 3.8.1");
-        EXPECT_EQ(std::memcmp(c.info.cid, c.infoW.cid, 16), 0);
-    }
-    EXPECT_EQ(listing.find("Audio Module Class"), 0);
-    EXPECT_EQ(listing.find("Component Controller Class"), 1);
+    expectFactoryRow(build.bundle,
+                     {build.name, build.subCategories, "0.1.0", build.processorWords, build.controllerWords});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxFactoryListing, testing::ValuesIn(kFxBuilds),

@@ -9,6 +9,7 @@
 #include "dsp/fx_kind.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/plugins/fx_support/voice_sample.h"
+#include "tests/support/bundle_checks.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {
@@ -72,48 +73,15 @@ TEST_P(FxSetUp, DeclaresItsBuses) {
 // Mono and stereo pairs are taken; every other offer is refused and leaves
 // both buses as they were, whichever layout they had.
 TEST_P(FxSetUp, AcceptsOnlyMatchingMonoOrStereoPairs) {
-    constexpr SpeakerArrangement kFivePointOne = 0x3F;
-    struct Offer {
-        const char* name;
-        std::vector<SpeakerArrangement> ins;
-        std::vector<SpeakerArrangement> outs;
-    };
-    const Offer refused[] = {
-        {"mono in, stereo out", {SpeakerArr::kMono}, {SpeakerArr::kStereo}},
-        {"stereo in, mono out", {SpeakerArr::kStereo}, {SpeakerArr::kMono}},
-        {"5.1 on both sides", {kFivePointOne}, {kFivePointOne}},
-        {"two input buses", {SpeakerArr::kStereo, SpeakerArr::kStereo}, {SpeakerArr::kStereo}},
-        {"two output buses", {SpeakerArr::kMono}, {SpeakerArr::kMono, SpeakerArr::kMono}},
-        {"no buses", {}, {}},
-        {"empty arrangements", {SpeakerArr::kEmpty}, {SpeakerArr::kEmpty}},
-    };
     FxSession s = createFx(GetParam());
     ASSERT_TRUE(s);
-    for (int32 channels : {1, 2}) {
-        ASSERT_TRUE(s->setMainChannels(channels)) << channels;
-        for (const Offer& offer : refused) {
-            auto ins = offer.ins;
-            auto outs = offer.outs;
-            EXPECT_EQ(s->processor()->setBusArrangements(ins.data(), static_cast<int32>(ins.size()), outs.data(),
-                                                         static_cast<int32>(outs.size())),
-                      kResultFalse)
-                << offer.name;
-            EXPECT_EQ(s->busChannels(kInput, 0), channels) << offer.name;
-            EXPECT_EQ(s->busChannels(kOutput, 0), channels) << offer.name;
-        }
-    }
-    SpeakerArrangement stereo[2] = {SpeakerArr::kStereo, SpeakerArr::kStereo};
-    EXPECT_EQ(s->processor()->setBusArrangements(&stereo[0], 1, &stereo[1], 1), kResultTrue);
+    expectOnlyMatchingMonoOrStereoPairs(s);
 }
 
 TEST_P(FxSetUp, TakesOnly32BitSamples) {
     FxSession s = createFx(GetParam());
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample32), kResultTrue);
-    EXPECT_EQ(s->processor()->canProcessSampleSize(kSample64), kResultFalse);
-    EXPECT_EQ(s->processor()->canProcessSampleSize(2), kResultFalse);
-    EXPECT_EQ(s->setupProcessing(48000.0, 512, kSample64), kResultFalse);
-    EXPECT_EQ(s->setupProcessing(48000.0, 512, kSample32), kResultOk);
+    expectOnly32BitSamples(s);
 }
 
 // Only the harmony delays; only the reverb rings on, for 8.2 s of the rate
@@ -140,28 +108,7 @@ TEST_P(FxSetUp, ReportsLatencyAndTail) {
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxSetUp, testing::ValuesIn(kFxBuilds), bundleName);
 
 // What happens between two stretches of processing, and whether the effect
-// starts afresh after it: setProcessing(false) leaves the engine alone,
-// setProcessing(true) resets it, and a refused 64-bit set-up still resets it
-// at the rate it offered.
-enum class Between { processingOff, processingOn, refused64Bit, refused64BitAt96k };
-
-struct Interruption {
-    const char* name;
-    Between call;
-    tresult answer;
-    bool restarts;
-    double restartRate;
-};
-
-void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
-
-const Interruption kInterruptions[] = {
-    {"ProcessingOff", Between::processingOff, kNotImplemented, false, 0.0},
-    {"ProcessingOn", Between::processingOn, kNotImplemented, true, 48000.0},
-    {"Refused64Bit", Between::refused64Bit, kResultFalse, true, 48000.0},
-    {"Refused64BitAt96k", Between::refused64BitAt96k, kResultFalse, true, 96000.0},
-};
-
+// starts afresh after it (the calls of kInterruptions).
 class FxActivation : public testing::TestWithParam<std::tuple<FxBuild, Interruption>> {};
 
 TEST_P(FxActivation, ResetsTheEffectOnlyWhereItShould) {
@@ -184,20 +131,11 @@ TEST_P(FxActivation, ResetsTheEffectOnlyWhereItShould) {
     FxSession s = openFx(build, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     ASSERT_FALSE(render(*s.plugin, first, kBlock).empty());
-    switch (between.call) {
-        case Between::processingOff: EXPECT_EQ(s->processor()->setProcessing(0), between.answer); break;
-        case Between::processingOn: EXPECT_EQ(s->processor()->setProcessing(1), between.answer); break;
-        case Between::refused64Bit:
-        case Between::refused64BitAt96k: {
-            // Straight to the processor, so the host keeps sending 32-bit blocks.
-            ProcessSetup wide{kRealtime, kSample64, kBlock, between.restartRate};
-            EXPECT_EQ(s->processor()->setupProcessing(wide), between.answer);
-            // The refused set-up's rate is stored all the same.
-            if (build.kind == FxKind::reverb) {
-                EXPECT_EQ(s->tail(), between.call == Between::refused64Bit ? 393599u : 787199u);
-            }
-            break;
-        }
+    interrupt(s, between, kBlock);
+    // The refused set-up's rate is stored all the same.
+    if (build.kind == FxKind::reverb && between.call != Between::processingOff &&
+        between.call != Between::processingOn) {
+        EXPECT_EQ(s->tail(), between.call == Between::refused64Bit ? 393599u : 787199u);
     }
     const Channels after = render(*s.plugin, second, kBlock);
     ASSERT_FALSE(after.empty());

@@ -41,7 +41,7 @@ TEST_P(HostileBlockSizes, EverySizeGivesSaneOutput) {
     const int32 sizes[] = {0, 1, 2, 7, 509, 1021, 8191, kMaxBlock, kMaxBlock + 1, 65536};
     for (int32 channels : {2, 1}) {
         SCOPED_TRACE(channels == 2 ? "stereo" : "mono");
-        FxSession s = startBundle(row, kRate, channels, kMaxBlock);
+        BundleSession s = startBundle(row, kRate, channels, kMaxBlock);
         ASSERT_TRUE(s);
         const Channels voice = hostileVoice(kRate, 65536, 3);
         for (int32 size : sizes) {
@@ -111,7 +111,7 @@ TEST_P(HostileSamples, GarbageThenVoiceLeavesNoPoisonedState) {
         return t;
     }();
 
-    FxSession fresh = startBundle(row, kRate, 2, kBlock);
+    BundleSession fresh = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(fresh);
     Channels reference;
     ASSERT_TRUE(renderSane(row, *fresh.plugin, tail, kBlock, {}, &reference));
@@ -127,7 +127,7 @@ TEST_P(HostileSamples, GarbageThenVoiceLeavesNoPoisonedState) {
                 if (hit) in[c][static_cast<size_t>(i)] = (i % 2 == 0 ? g.value : -g.value);
             }
         }
-        FxSession s = startBundle(row, kRate, 2, kBlock);
+        BundleSession s = startBundle(row, kRate, 2, kBlock);
         ASSERT_TRUE(s);
         Channels head(2);
         for (size_t c = 0; c < 2; ++c) head[c].assign(in[c].begin(), in[c].end() - after);
@@ -155,7 +155,7 @@ TEST_P(HostileBusOffers, OnlyMatchingMonoOrStereoPairsAreTaken) {
     const HostileRow& row = GetParam();
     const SpeakerArrangement layouts[] = {SpeakerArr::kEmpty, SpeakerArr::kMono, SpeakerArr::kStereo,
                                           0x3F /* 5.1 */,     0x1,  /* left only */ 0x80003, ~SpeakerArrangement{0}};
-    FxSession s = startBundle(row, kRate, 2, 256);
+    BundleSession s = startBundle(row, kRate, 2, 256);
     ASSERT_TRUE(s);
     s->stop();
     const Channels voice = hostileVoice(kRate, 256, 5);
@@ -255,7 +255,7 @@ class HostileBuffers : public testing::TestWithParam<HostileRow> {};
 TEST_P(HostileBuffers, AnswerAsThePluginsRulesSayAndWriteOnlyTheirChannels) {
     const HostileRow& row = GetParam();
     constexpr int32 kFrames = 256;
-    FxSession s = startBundle(row, kRate, 2, kFrames);
+    BundleSession s = startBundle(row, kRate, 2, kFrames);
     ASSERT_TRUE(s);
     const Bytes before = s->saveState().value_or(Bytes{});
     const Channels voice = hostileVoice(kRate, kFrames, 9);
@@ -311,8 +311,8 @@ TEST_P(HostileInPlace, SharedBuffersSoundLikeSeparateOnes) {
     const HostileRow& row = GetParam();
     constexpr int32 kFrames = 512;
     const Channels voice = hostileVoice(kRate, kFrames * 8, 13);
-    FxSession separate = startBundle(row, kRate, 2, kFrames);
-    FxSession shared = startBundle(row, kRate, 2, kFrames);
+    BundleSession separate = startBundle(row, kRate, 2, kFrames);
+    BundleSession shared = startBundle(row, kRate, 2, kFrames);
     ASSERT_TRUE(separate && shared);
     Channels expectedOut;
     ASSERT_TRUE(renderSane(row, *separate.plugin, voice, kFrames, {}, &expectedOut));

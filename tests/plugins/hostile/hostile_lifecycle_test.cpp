@@ -246,7 +246,7 @@ class HostileLifecycle : public testing::TestWithParam<HostileRow> {};
 TEST_P(HostileLifecycle, CallsOutOfOrderDoNoHarm) {
     const HostileRow& row = GetParam();
     std::string error;
-    auto module = host::Module::load(bundlePath(row.bundle), error);
+    auto module = host::Module::load(builtBundlePath(row.bundle), error);
     ASSERT_TRUE(module) << error;
     for (const Sequence& sequence : kSequences) {
         SCOPED_TRACE(sequence.name);
@@ -270,7 +270,7 @@ TEST_P(HostileLives, RandomCallSequences) {
     std::mt19937_64 random = caseRandom(row, "RandomCallSequences");
     const int sequences = hostileCount("ZANTREL_HOSTILE_SEQUENCES", 40);
     std::string error;
-    auto module = host::Module::load(bundlePath(row.bundle), error);
+    auto module = host::Module::load(builtBundlePath(row.bundle), error);
     ASSERT_TRUE(module) << error;
     for (int k = 0; k < sequences; ++k) {
         RawPlugin plugin(row, *module, random());
@@ -294,7 +294,7 @@ TEST_P(HostileLives, RandomCallSequences) {
 TEST_P(HostileLives, AThousandLivesKeepTheHeapFlat) {
     const HostileRow& row = GetParam();
     std::string error;
-    auto module = host::Module::load(bundlePath(row.bundle), error);
+    auto module = host::Module::load(builtBundlePath(row.bundle), error);
     ASSERT_TRUE(module) << error;
     const uint32 contextRefs = module->hostContext()->refCount();
     const Channels voice = hostileVoice(48000.0, 256, 31);

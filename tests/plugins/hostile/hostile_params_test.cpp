@@ -26,7 +26,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 std::string bundleName(const testing::TestParamInfo<HostileRow>& info) { return info.param.bundle; }
 
 // The IDs a host may automate: every listed parameter that is not read-only.
-std::vector<ParamID> writableIds(const FxSession& s) {
+std::vector<ParamID> writableIds(const BundleSession& s) {
     std::vector<ParamID> ids;
     for (const host::ParameterDescription& p : s->parameters()) {
         if ((p.flags & ParameterInfo::kIsReadOnly) == 0) ids.push_back(p.id);
@@ -35,7 +35,7 @@ std::vector<ParamID> writableIds(const FxSession& s) {
 }
 
 // One block that carries `changes` through the given list, with voice.
-tresult processWith(const FxSession& s, IParameterChanges* changes, const Channels& voice, RawBlock* seen = nullptr) {
+tresult processWith(const BundleSession& s, IParameterChanges* changes, const Channels& voice, RawBlock* seen = nullptr) {
     Channels in = voice;
     Channels out(2, std::vector<float>(kBlock));
     ProcessData data;
@@ -76,7 +76,7 @@ TEST_P(HostileParameters, ValuesOutOfRangeAreClampedAndNonFiniteOnesDropped) {
         double stored;  // NaN: the previous value stays
     } values[] = {{-1.0, 0.0},          {2.0, 1.0},   {-1e300, 0.0}, {1e300, 1.0},  {1.0000001, 1.0},
                   {4.9e-324, 4.9e-324}, {0.25, 0.25}, {kNaN, kNaN},  {kInf, kNaN}, {-kInf, kNaN}};
-    FxSession s = startBundle(row, kRate, 2, kBlock);
+    BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const Channels voice = hostileVoice(kRate, kBlock, 1);
     for (ParamID id : writableIds(s)) {
@@ -103,7 +103,7 @@ TEST_P(HostileParameters, ValuesOutOfRangeAreClampedAndNonFiniteOnesDropped) {
 // nobody listed, the largest IDs.
 TEST_P(HostileParameters, UnknownAndReadOnlyIdsChangeNothing) {
     const HostileRow& row = GetParam();
-    FxSession s = startBundle(row, kRate, 2, kBlock);
+    BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const std::vector<ParamID> writable = writableIds(s);
     std::vector<ParamID> refused = row.meterIds;
@@ -126,7 +126,7 @@ TEST_P(HostileParameters, UnknownAndReadOnlyIdsChangeNothing) {
 TEST_P(HostileParameters, ManyPointsPerQueueLeaveTheLastReadableOne) {
     const HostileRow& row = GetParam();
     std::mt19937_64 random = caseRandom(row, "ManyPointsPerQueue");
-    FxSession s = startBundle(row, kRate, 2, kBlock);
+    BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const Channels voice = hostileVoice(kRate, kBlock, 3);
     std::uniform_real_distribution<double> anyValue(-0.5, 1.5);
@@ -161,7 +161,7 @@ TEST_P(HostileParameters, ManyPointsPerQueueLeaveTheLastReadableOne) {
 TEST_P(HostileParameters, ThousandsOfQueuesInOneBlock) {
     const HostileRow& row = GetParam();
     std::mt19937_64 random = caseRandom(row, "ThousandsOfQueues");
-    FxSession s = startBundle(row, kRate, 2, kBlock);
+    BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const std::vector<ParamID> writable = writableIds(s);
     const Channels voice = hostileVoice(kRate, kBlock, 4);
@@ -203,7 +203,7 @@ TEST_P(HostileParameters, ThousandsOfQueuesInOneBlock) {
 TEST_P(HostileParameters, RandomSettingsFromCornerToCorner) {
     const HostileRow& row = GetParam();
     std::mt19937_64 random = caseRandom(row, "RandomSettings");
-    FxSession s = startBundle(row, kRate, 2, kBlock);
+    BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const std::vector<ParamID> writable = writableIds(s);
     const Channels voice = hostileVoice(kRate, kBlock * 4, 5);

@@ -47,14 +47,14 @@ TEST_P(HostileRates, AnyRateIsTakenAndAValidOneAfterItStartsAfresh) {
     constexpr double kGood = 48000.0;
     constexpr int32 kBlock = 512;
     const Channels voice = hostileVoice(kGood, 12000, 17);
-    FxSession fresh = startBundle(row, kGood, 2, kBlock);
+    BundleSession fresh = startBundle(row, kGood, 2, kBlock);
     ASSERT_TRUE(fresh);
     Channels expectedAfter;
     ASSERT_TRUE(renderSane(row, *fresh.plugin, voice, kBlock, {}, &expectedAfter));
 
     for (const BadRate& bad : kBadRates) {
         SCOPED_TRACE(bad.name);
-        FxSession s = createBundle(row.bundle);
+        BundleSession s = createSession(row.bundle);
         ASSERT_TRUE(s);
         ASSERT_TRUE(s->setMainChannels(2));
         EXPECT_EQ(s->setupProcessing(bad.rate, kBlock), kResultOk);
@@ -63,7 +63,7 @@ TEST_P(HostileRates, AnyRateIsTakenAndAValidOneAfterItStartsAfresh) {
         ASSERT_TRUE(s->start());
         Channels during;
         ASSERT_TRUE(renderSane(row, *s.plugin, voice, kBlock, {}, &during));
-        FxSession clamped = startBundle(row, bad.runsAt, 2, kBlock);
+        BundleSession clamped = startBundle(row, bad.runsAt, 2, kBlock);
         ASSERT_TRUE(clamped);
         Channels expectedDuring;
         ASSERT_TRUE(renderSane(row, *clamped.plugin, voice, kBlock, {}, &expectedDuring));

@@ -44,7 +44,7 @@ class HostileState : public testing::TestWithParam<HostileRow> {};
 // and neither the processor's state nor any controller value moves.
 TEST_P(HostileState, EveryTruncationIsRefusedByBothHalves) {
     const HostileRow& row = GetParam();
-    FxSession s = startBundle(row, kRate, 2, kBlock);
+    BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const Bytes valid = distinctState(row);
     ASSERT_EQ(valid.size(), row.stateBytes);
@@ -62,7 +62,7 @@ TEST_P(HostileState, EveryTruncationIsRefusedByBothHalves) {
 // pieces, fail or lie about what they moved.
 TEST_P(HostileState, MisbehavingStreamsAreRefusedOrTakenWhole) {
     const HostileRow& row = GetParam();
-    FxSession s = startBundle(row, kRate, 2, kBlock);
+    BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const Bytes valid = distinctState(row);
     const Settings before = settings(s);
@@ -124,7 +124,7 @@ TEST_P(HostileState, RandomStreamsAreTakenWholeOrNotAtAll) {
     const HostileRow& row = GetParam();
     const int streams = hostileCount("ZANTREL_HOSTILE_STREAMS", 3000);
     std::mt19937_64 random = caseRandom(row, "RandomStreams");
-    FxSession s = startBundle(row, kRate, 2, kBlock);
+    BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const Bytes valid = distinctState(row);
     const Channels voice = hostileVoice(kRate, kBlock, 21);

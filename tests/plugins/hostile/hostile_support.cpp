@@ -74,8 +74,8 @@ std::string replayHint() {
     return text;
 }
 
-FxSession startBundle(const HostileRow& row, double rate, int32_t channels, int32_t maxBlock) {
-    FxSession s = createBundle(row.bundle);
+BundleSession startBundle(const HostileRow& row, double rate, int32_t channels, int32_t maxBlock) {
+    BundleSession s = createSession(row.bundle);
     if (!s) return s;
     const bool arranged = s->setMainChannels(channels);
     const tresult setup = s->setupProcessing(rate, maxBlock);
@@ -172,7 +172,7 @@ AssertionResult renderSane(const HostileRow& row, host::PluginInstance& plugin, 
     return AssertionSuccess();
 }
 
-Settings settings(const FxSession& session) {
+Settings settings(const BundleSession& session) {
     Settings s;
     s.state = session->saveState().value_or(Bytes{});
     s.controller = session.controllerValues();
@@ -189,7 +189,7 @@ double storedValue(const HostileRow& row, const Bytes& state, ParamID id) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-AssertionResult controllerFollowsState(const HostileRow& row, const FxSession& session) {
+AssertionResult controllerFollowsState(const HostileRow& row, const BundleSession& session) {
     const Bytes state = session->saveState().value_or(Bytes{});
     for (const host::ParameterDescription& p : session->parameters()) {
         const double stored = storedValue(row, state, p.id);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/parameter_changes.h"
-#include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/bundle_session.h"
 #include "tests/plugins/hostile/hostile_rows.h"
 
 namespace zantrel::test {
@@ -33,7 +33,7 @@ std::string replayHint();
 
 // Created, main buses at `channels`, set up at `rate` for `maxBlock` frames
 // and started; null plugin (and a test failure) when any step refuses.
-FxSession startBundle(const HostileRow& row, double rate, int32_t channels = 2, int32_t maxBlock = 1024);
+BundleSession startBundle(const HostileRow& row, double rate, int32_t channels = 2, int32_t maxBlock = 1024);
 // A voiced tone with breath noise, about -10 dBFS: what the plug-ins expect.
 Channels hostileVoice(double rate, int frames, uint32_t seed);
 
@@ -61,9 +61,9 @@ struct Settings {
     std::vector<double> controller;
     bool operator==(const Settings&) const = default;
 };
-Settings settings(const FxSession& session);
+Settings settings(const BundleSession& session);
 // After an accepted state: the controller shows each stored value.
-testing::AssertionResult controllerFollowsState(const HostileRow& row, const FxSession& session);
+testing::AssertionResult controllerFollowsState(const HostileRow& row, const BundleSession& session);
 // The stored value of parameter `id`, NaN when the state has none.
 double storedValue(const HostileRow& row, const Bytes& state, ParamID id);
 // A state of the row's layout holding `values` (one per stored ID).

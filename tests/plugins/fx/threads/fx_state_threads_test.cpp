@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -13,7 +12,7 @@
 #include <vector>
 
 #include "tests/plugins/fx_support/fx_bundle.h"
-#include "tests/support/signals.h"
+#include "tests/support/audio_thread.h"
 
 namespace zantrel::test {
 namespace {
@@ -52,27 +51,12 @@ TEST(FxStateThreads, StatesStoredAndSavedWhileProcessingAreNeverTorn) {
         const size_t controlCount = controls.size() - 1;
         ASSERT_TRUE(fx->start());
 
-        std::atomic<bool> stop{false};
-        std::atomic<int> blocks{0};
-        std::atomic<int> refusedBlocks{0};
-        std::thread audio([&] {
-            std::vector<float> left = noise(kBlock, 7, 0.25);
-            std::vector<float> right = noise(kBlock, 8, 0.25);
-            std::vector<float> outLeft(kBlock);
-            std::vector<float> outRight(kBlock);
-            const float* inputs[2] = {left.data(), right.data()};
-            float* outputs[2] = {outLeft.data(), outRight.data()};
-            std::vector<host::ParamPoint> changes;
-            for (int block = 0; !stop.load(std::memory_order_relaxed); ++block) {
-                changes.clear();
-                if (block % 2 == 1) {
-                    for (ParamID id : controls) changes.push_back({id, 0, audioValue(block)});
-                }
-                if (fx->processBlock(inputs, outputs, kBlock, changes) != kResultOk) refusedBlocks.fetch_add(1);
-                blocks.fetch_add(1, std::memory_order_relaxed);
+        AudioThread audio(*fx.plugin, kBlock, [&](int block, std::vector<host::ParamPoint>& changes) {
+            if (block % 2 == 1) {
+                for (ParamID id : controls) changes.push_back({id, 0, audioValue(block)});
             }
         });
-        while (blocks.load() < 4) std::this_thread::yield();
+        audio.waitForBlocks(4);
 
         int torn = 0;
         int stale = 0;
@@ -102,14 +86,13 @@ TEST(FxStateThreads, StatesStoredAndSavedWhileProcessingAreNeverTorn) {
             for (ParamID id : controls) ASSERT_EQ(fx.controllerValue(id), stored) << id;
             if (k % 3 == 0) std::this_thread::yield();  // let blocks fall between stores too
         }
-        stop = true;
-        audio.join();
+        audio.stop();
         fx->stop();
         EXPECT_EQ(torn, 0);
         EXPECT_EQ(stale, 0);
-        EXPECT_EQ(refusedBlocks.load(), 0);
+        EXPECT_EQ(audio.refusedBlocks(), 0);
         std::printf("%s: %d blocks ran during %d stores; %d saves held audio-thread values\n", bundle,
-                    blocks.load(), kStores, derived);
+                    audio.blocks(), kStores, derived);
     }
 }
 

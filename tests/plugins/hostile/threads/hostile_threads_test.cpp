@@ -41,7 +41,7 @@ TEST_P(HostileThreads, ParallelScansShareTheFactorySafely) {
         for (int round = 0; round < kRounds; ++round) {
             start.arrive_and_wait();
             std::string error;
-            auto module = host::Module::load(bundlePath(row.bundle), error);
+            auto module = host::Module::load(builtBundlePath(row.bundle), error);
             if (!module) {
                 errors[t] = error;
                 failures.fetch_add(1);
@@ -86,7 +86,7 @@ TEST_P(HostileThreads, ProcessingWhileStateAndParametersChange) {
     const HostileRow& row = GetParam();
     constexpr int32 kBlock = 64;
     constexpr int kBlocks = 1500;
-    FxSession s = startBundle(row, 48000.0, 2, kBlock);
+    BundleSession s = startBundle(row, 48000.0, 2, kBlock);
     ASSERT_TRUE(s);
     std::vector<ParamID> writable;
     for (const host::ParameterDescription& p : s->parameters()) {
