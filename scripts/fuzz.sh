@@ -58,6 +58,8 @@ fuzz() {
   local limit=(-max_total_time="$seconds")
   [ -n "$runs" ] && limit=(-runs="$runs")
   local log=$scratch/$target.log
+  $ci || log=$build/logs/$target.log  # progress readable while it runs
+  mkdir -p "$(dirname "$log")"
   local started=$SECONDS
   if "$build/tests/fuzz/$target" "$corpus" "$seeds" "${limit[@]}" -max_len=8192 -timeout=30 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1; then
