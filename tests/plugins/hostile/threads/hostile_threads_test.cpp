@@ -94,7 +94,9 @@ TEST_P(HostileThreads, ProcessingWhileStateAndParametersChange) {
     }
     ASSERT_FALSE(writable.empty());
 
+    constexpr int kStores = 200;
     std::atomic<bool> done{false};
+    std::atomic<int> stores{0};
     std::atomic<int> badBlocks{0};
     std::string firstBad;
     std::thread audio([&] {
@@ -106,7 +108,8 @@ TEST_P(HostileThreads, ProcessingWhileStateAndParametersChange) {
         float* outs[2] = {outL.data(), outR.data()};
         const double values[] = {0.0, 1.0, 0.3, 0.7, -2.0, 3.0, std::numeric_limits<double>::quiet_NaN()};
         std::vector<host::ParamPoint> changes;
-        for (int b = 0; b < kBlocks; ++b) {
+        // Both sides do their share whichever is faster.
+        for (int b = 0; b < kBlocks || stores.load() < kStores; ++b) {
             changes.clear();
             for (int i = 0; i < 3; ++i) {
                 changes.push_back({writable[random() % writable.size()], static_cast<int32>(random() % kBlock),
@@ -125,23 +128,21 @@ TEST_P(HostileThreads, ProcessingWhileStateAndParametersChange) {
 
     std::mt19937_64 random = caseRandom(row, "MainThread");
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int stores = 0;
     while (!done.load()) {
         std::vector<double> values;
         for (size_t i = 0; i < row.stateIds.size(); ++i) values.push_back(unit(random));
         EXPECT_TRUE(s->restoreState(rowState(row, values)));
         const auto saved = s->saveState();
-        ASSERT_TRUE(saved);
-        ASSERT_TRUE(wellFormedState(row, *saved));
+        EXPECT_TRUE(saved && wellFormedState(row, *saved));
         const ParamID id = writable[random() % writable.size()];
         s->controller()->setParamNormalized(id, unit(random));
         String128 text{};
         s->controller()->getParamStringByValue(id, unit(random), text);
-        ++stores;
+        stores.fetch_add(1);
     }
     audio.join();
     EXPECT_EQ(badBlocks.load(), 0) << firstBad;
-    EXPECT_GT(stores, 0);
+    EXPECT_GE(stores.load(), kStores);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileThreads, testing::ValuesIn(kHostileRows),
