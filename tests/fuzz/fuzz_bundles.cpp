@@ -76,6 +76,13 @@ void fresh(FuzzBundle& bundle) {
     for (const auto& [id, value] : bundle.controllerDefaults) controller->setParamNormalized(id, value);
 }
 
+FuzzBundle& startBundle(FuzzInput& in) {
+    std::vector<FuzzBundle>& bundles = fuzzBundles();
+    FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
+    fresh(bundle);
+    return bundle;
+}
+
 host::Ref<IComponent> newProcessor(const FuzzBundle& bundle) {
     void* obj = nullptr;
     const tresult made = bundle.module->factory()->createInstance(bundle.processorClass, IComponent::iid.bytes, &obj);
@@ -133,3 +140,8 @@ void checkSamples(const float* samples, int32_t frames, const char* bundle) {
 }
 
 }  // namespace zantrel::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zantrel::fuzz::fuzzBundles();
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include "host/ref.h"
 #include "platform/vst3/abi/controller.h"
 #include "platform/vst3/abi/processor.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace zantrel::fuzz {
 
@@ -31,7 +32,9 @@ struct FuzzBundle {
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> controllerDefaults;
 };
 
-// Loaded at the first call and kept for the life of the process.
+// Loaded at the first call and kept for the life of the process; the plug-in
+// targets load them before fuzzing starts (LLVMFuzzerInitialize is here), so
+// libFuzzer sees the bundles' coverage from the first run.
 std::vector<FuzzBundle>& fuzzBundles();
 
 // The bundle's processor and controller as a run starts them: initialised
@@ -39,6 +42,9 @@ std::vector<FuzzBundle>& fuzzBundles();
 // default, the processor set up at 44100 Hz for 32-bit blocks of up to 1024
 // frames and reset, not yet active.
 void fresh(FuzzBundle& bundle);
+
+// The bundle the input's first byte names, started over with fresh().
+FuzzBundle& startBundle(FuzzInput& in);
 
 // A new processor, initialised, with its buses as declared.
 host::Ref<Steinberg::Vst::IComponent> newProcessor(const FuzzBundle& bundle);

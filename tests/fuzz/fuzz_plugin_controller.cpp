@@ -33,17 +33,10 @@ void checkText(const String128 text, const char* name, ParamID id) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzBundles();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    std::vector<FuzzBundle>& bundles = fuzzBundles();
-    FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
+    FuzzBundle& bundle = startBundle(in);
     const char* name = bundle.name.c_str();
-    fresh(bundle);
     IEditController* controller = bundle.controller.get();
     std::vector<ParamID> ids;
     for (int32 i = 0; i < controller->getParameterCount(); ++i) {

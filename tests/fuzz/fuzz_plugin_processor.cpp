@@ -105,17 +105,10 @@ void runBlock(FuzzInput& in, const char* name, IAudioProcessor* processor, int32
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzBundles();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    std::vector<FuzzBundle>& bundles = fuzzBundles();
-    FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
+    FuzzBundle& bundle = startBundle(in);
     const char* name = bundle.name.c_str();
-    fresh(bundle);
     IComponent* component = bundle.processor.get();
     auto processor = host::queryAs<IAudioProcessor>(component);
     ZANTREL_FUZZ_CHECK(static_cast<bool>(processor), "%s: no audio processor", name);

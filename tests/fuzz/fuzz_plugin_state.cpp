@@ -13,18 +13,11 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace zantrel::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzBundles();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    std::vector<FuzzBundle>& bundles = fuzzBundles();
-    FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
+    FuzzBundle& bundle = startBundle(in);
     const char* name = bundle.name.c_str();
     const Bytes stream = in.rest();
-    fresh(bundle);
     IComponent* processor = bundle.processor.get();
     IEditController* controller = bundle.controller.get();
     // Start from a state other than the defaults, so a partial load shows.

@@ -20,8 +20,6 @@ constexpr double kRate = 48000.0;
 constexpr int32 kMaxBlock = 8192;
 constexpr float kUntouched = 9.0f;  // outside -8..8, so a write shows
 
-std::string bundleName(const testing::TestParamInfo<HostileRow>& info) { return info.param.bundle; }
-
 bool untouched(const std::vector<float>& channel) {
     for (float x : channel) {
         if (x != kUntouched) return false;
@@ -69,7 +67,7 @@ TEST_P(HostileBlockSizes, EverySizeGivesSaneOutput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileBlockSizes, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileBlockSizes, testing::ValuesIn(kHostileRows), rowName);
 
 // --- Samples no voice holds ---------------------------------------------------
 
@@ -141,7 +139,7 @@ TEST_P(HostileSamples, GarbageThenVoiceLeavesNoPoisonedState) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileSamples, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileSamples, testing::ValuesIn(kHostileRows), rowName);
 
 // --- Bus offers -------------------------------------------------------------
 
@@ -199,7 +197,7 @@ TEST_P(HostileBusOffers, OnlyMatchingMonoOrStereoPairsAreTaken) {
     EXPECT_EQ(out.size(), static_cast<size_t>(held));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileBusOffers, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileBusOffers, testing::ValuesIn(kHostileRows), rowName);
 
 // --- Buffers that do not match the buses --------------------------------------
 
@@ -301,7 +299,7 @@ TEST_P(HostileBuffers, AnswerAsThePluginsRulesSayAndWriteOnlyTheirChannels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileBuffers, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileBuffers, testing::ValuesIn(kHostileRows), rowName);
 
 class HostileInPlace : public testing::TestWithParam<HostileRow> {};
 
@@ -325,7 +323,7 @@ TEST_P(HostileInPlace, SharedBuffersSoundLikeSeparateOnes) {
     EXPECT_EQ(firstDifference(buffers, expectedOut), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileInPlace, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileInPlace, testing::ValuesIn(kHostileRows), rowName);
 
 }  // namespace
 }  // namespace zantrel::test

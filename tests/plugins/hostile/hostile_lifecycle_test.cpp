@@ -17,8 +17,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-std::string bundleName(const testing::TestParamInfo<HostileRow>& info) { return info.param.bundle; }
-
 enum class Op {
     initialize,
     terminate,
@@ -260,7 +258,7 @@ TEST_P(HostileLifecycle, CallsOutOfOrderDoNoHarm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileLifecycle, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileLifecycle, testing::ValuesIn(kHostileRows), rowName);
 
 class HostileLives : public testing::TestWithParam<HostileRow> {};
 
@@ -320,7 +318,7 @@ TEST_P(HostileLives, AThousandLivesKeepTheHeapFlat) {
     EXPECT_EQ(module->hostContext()->refCount(), contextRefs);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileLives, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileLives, testing::ValuesIn(kHostileRows), rowName);
 
 }  // namespace
 }  // namespace zantrel::test

@@ -23,8 +23,6 @@ constexpr int32 kBlock = 256;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::string bundleName(const testing::TestParamInfo<HostileRow>& info) { return info.param.bundle; }
-
 // The IDs a host may automate: every listed parameter that is not read-only.
 std::vector<ParamID> writableIds(const BundleSession& s) {
     std::vector<ParamID> ids;
@@ -220,7 +218,7 @@ TEST_P(HostileParameters, RandomSettingsFromCornerToCorner) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileParameters, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileParameters, testing::ValuesIn(kHostileRows), rowName);
 
 }  // namespace
 }  // namespace zantrel::test

@@ -80,8 +80,7 @@ TEST_P(HostileRates, AnyRateIsTakenAndAValidOneAfterItStartsAfresh) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileRates, testing::ValuesIn(kHostileRows),
-                         [](const auto& info) { return std::string(info.param.bundle); });
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileRates, testing::ValuesIn(kHostileRows), rowName);
 
 }  // namespace
 }  // namespace zantrel::test

@@ -22,8 +22,6 @@ using namespace Steinberg::Vst;
 constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 128;
 
-std::string bundleName(const testing::TestParamInfo<HostileRow>& info) { return info.param.bundle; }
-
 std::string hex(const Bytes& bytes) {
     std::ostringstream out;
     for (uint8_t b : bytes) out << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(b);
@@ -232,7 +230,7 @@ TEST_P(HostileState, RandomStreamsAreTakenWholeOrNotAtAll) {
     EXPECT_LT(accepted, streams);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileState, testing::ValuesIn(kHostileRows), bundleName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileState, testing::ValuesIn(kHostileRows), rowName);
 
 }  // namespace
 }  // namespace zantrel::test

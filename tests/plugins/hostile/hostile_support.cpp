@@ -74,6 +74,8 @@ std::string replayHint() {
     return text;
 }
 
+std::string rowName(const testing::TestParamInfo<HostileRow>& info) { return info.param.bundle; }
+
 BundleSession startBundle(const HostileRow& row, double rate, int32_t channels, int32_t maxBlock) {
     BundleSession s = createSession(row.bundle);
     if (!s) return s;

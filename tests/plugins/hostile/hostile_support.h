@@ -29,6 +29,9 @@ std::mt19937_64 caseRandom(const HostileRow& row, const char* caseName);
 // "seed 0x…, replay with ZANTREL_HOSTILE_SEED=0x…": for failure messages.
 std::string replayHint();
 
+// The row's bundle, as the name of a test instantiated over the rows.
+std::string rowName(const testing::TestParamInfo<HostileRow>& info);
+
 // --- Sessions and signals ---------------------------------------------------
 
 // Created, main buses at `channels`, set up at `rate` for `maxBlock` frames

@@ -145,8 +145,7 @@ TEST_P(HostileThreads, ProcessingWhileStateAndParametersChange) {
     EXPECT_GE(stores.load(), kStores);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileThreads, testing::ValuesIn(kHostileRows),
-                         [](const auto& info) { return std::string(info.param.bundle); });
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileThreads, testing::ValuesIn(kHostileRows), rowName);
 
 }  // namespace
 }  // namespace zantrel::test
