@@ -7,6 +7,7 @@
 #include "dsp/sample_rate.h"
 #include "dsp/math_constants.h"
 #include "dsp/pitch_target.h"
+#include "dsp/ring_correlation.h"
 #include "dsp/sample_guard.h"
 
 namespace zantrel {
@@ -19,8 +20,6 @@ constexpr int kDecimatedMask = PitchCorrector::kDecimatedRingSize - 1;
 constexpr int kWindow = 512;               // decimated samples correlated per lag
 constexpr double kLagPenalty = 0.0015;     // per lag above the shortest: prefers the fundamental
 constexpr double kMinCorrelation = 0.76;
-constexpr double kMinTapDelay = 256.0;
-constexpr double kSweepSamples = 1536.0;   // tap delays sweep 256..1792
 constexpr double kMinRetuneSeconds = 0.001;
 constexpr double kHardTuneRampSeconds = 0.01;
 constexpr double kHardTuneFlex = 0.5;       // flex tune below this turns the wet share fully on
@@ -29,6 +28,12 @@ constexpr double kShareSlope = 48.0;        // full wet share from a quarter sem
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
+// The full-rate refinement correlates kWindow decimated samples' worth of
+// input with the input up to a little more than the longest period earlier.
+constexpr int kMaxDecimation = 17;  // at 192 kHz
+static_assert(kWindow * kMaxDecimation + (PitchCorrector::kMaxLag + 3) * kMaxDecimation <
+                  PitchCorrector::kInputRingSize,
+              "the input ring must hold the refinement's reach");
 
 // Keeps a phase in [0, 1) whatever step was added (also a non-finite one).
 double wrapPhase(double p) {
@@ -37,11 +42,75 @@ double wrapPhase(double p) {
     p -= std::floor(p);
     return p >= 0.0 && p < 1.0 ? p : 0.0;
 }
+
+// Moves the sweep phase on by `delayStep` samples of tap delay. Where a tap
+// wraps, or rests at its wrap, the span may become `wanted`: that tap has no
+// weight there, and the other sits at the centre delay, which no span moves.
+// The rest of the step is rescaled so that neither delay jumps.
+double advanceSweep(double phase, double delayStep, double& span, double wanted) {
+    double next = phase + delayStep / span;
+    if (!(wanted == span)) {
+        double wrap = -1.0;
+        if (phase == 0.0 || phase == 0.5) {
+            wrap = phase;
+        } else if (next >= 1.0) {
+            wrap = 1.0;
+        } else if (phase < 0.5 && next >= 0.5) {
+            wrap = 0.5;
+        }
+        if (wrap >= 0.0) {
+            next = wrap + (next - wrap) * span / wanted;
+            span = wanted;
+        }
+    }
+    return wrapPhase(next);
+}
+
+// The period in full-rate samples near `coarse`, the decimated analysis's
+// estimate. That copy is taken without a filter at about 11 kHz and places
+// the period only to a few cents (tens near the ends of its lag range); the
+// full input places it to a fraction of a cent. The search climbs to the
+// correlation peak within one decimated lag of `coarse`, and keeps `coarse`
+// when there is none.
+double fullRatePeriod(const RingStretch& input, double coarse, int reach) {
+    const double energy = windowEnergy(input);
+    auto correlation = [&](int lag) { return normalisedCorrelation(input, energy, lag); };
+    const int lowest = std::max(2, static_cast<int>(std::ceil(coarse - reach)));
+    const int highest = static_cast<int>(std::floor(coarse + reach));
+    int lag = std::clamp(static_cast<int>(roundHalfAway(coarse)), lowest, std::max(lowest, highest));
+    double left = correlation(lag - 1);
+    double centre = correlation(lag);
+    double right = correlation(lag + 1);
+    for (;;) {
+        if (left > centre && lag > lowest) {
+            --lag;
+            right = centre;
+            centre = left;
+            left = correlation(lag - 1);
+        } else if (right > centre && lag < highest) {
+            ++lag;
+            left = centre;
+            centre = right;
+            right = correlation(lag + 1);
+        } else {
+            break;
+        }
+    }
+    if (left > centre || right > centre) return coarse;
+    return lag + parabolicOffset(left, centre, right);
+}
 }  // namespace
 
 int PitchCorrector::hopSamples() const { return static_cast<int>(roundHalfAway(kHopSeconds * sampleRate)); }
 int PitchCorrector::minLag() const { return std::max(static_cast<int>(analysisRate / 850.0), 2); }
 int PitchCorrector::maxLag() const { return std::min(static_cast<int>(analysisRate / 70.0), kMaxLag); }
+
+double PitchCorrector::sweepForPeriod(double periodSamples) {
+    const double pair = 2.0 * periodSamples;
+    if (!(pair > 0.0) || pair > kMaxSweep) return kDefaultSweep;
+    const double pairs = std::max(1.0, static_cast<double>(roundHalfAway(kDefaultSweep / pair)));
+    return pairs * pair <= kMaxSweep ? pairs * pair : (pairs - 1.0) * pair;
+}
 
 void PitchCorrector::reset(double rate) {
     sampleRate = clampSampleRate(rate);
@@ -54,6 +123,8 @@ void PitchCorrector::reset(double rate) {
     writeIndex = 0;
     decimatedIndex = 0;
     phase = 0.0;
+    sweepSamples = kDefaultSweep;
+    pitchSweepSamples = kDefaultSweep;
     ratio = 1.0;
     targetRatio = 1.0;
     detectedFrequency = 0.0;
@@ -94,7 +165,7 @@ float PitchCorrector::process(float input, const PitchControls& controls) {
     ratio = retuneCoef * ratio + (1.0 - retuneCoef) * targetRatio;
 
     const bool above = ratio >= 1.0;
-    phase = wrapPhase(phase + std::fabs(1.0 - ratio) / kSweepSamples);
+    phase = advanceSweep(phase, std::fabs(1.0 - ratio), sweepSamples, pitchSweepSamples);
     if (above != ratioAtOrAboveOne) {
         // The two delay formulas meet when the phase is mirrored; without this
         // both taps jump at full weight every time the ratio crosses 1.
@@ -102,8 +173,10 @@ float PitchCorrector::process(float input, const PitchControls& controls) {
         ratioAtOrAboveOne = above;
     }
     const double second = wrapPhase(phase + 0.5);
+    const double span = sweepSamples;
+    const double shortest = kCentreDelay - 0.5 * span;
     auto tap = [&](double p) {
-        const double delay = above ? kMinTapDelay + kSweepSamples - kSweepSamples * p : kMinTapDelay + kSweepSamples * p;
+        const double delay = above ? shortest + span - span * p : shortest + span * p;
         const double position = w - delay + kInputRingSize;
         const double floorPosition = std::floor(position);
         const double fraction = position - floorPosition;
@@ -136,26 +209,13 @@ void PitchCorrector::estimatePitch(const PitchControls& controls) {
     const int lo = minLag();
     const int hi = maxLag();
     float table[kMaxLag + 2] = {};
-    const int newest = (decimatedIndex - 1) & kDecimatedMask;
-
-    double energyA = 0.0;
-    for (int i = 0; i < kWindow; ++i) {
-        const double a = decimatedRing[(newest - i) & kDecimatedMask];
-        energyA += a * a;
-    }
+    const RingStretch decimated{decimatedRing, kDecimatedRingSize, (decimatedIndex - 1) & kDecimatedMask, kWindow};
+    const double energy = windowEnergy(decimated);
     int bestLag = -1;
     double bestScore = 0.0;
     double bestR = 0.0;
     for (int lag = lo; lag <= hi; ++lag) {
-        double cross = 0.0;
-        double energyB = 0.0;
-        for (int i = 0; i < kWindow; ++i) {
-            const double a = decimatedRing[(newest - i) & kDecimatedMask];
-            const double b = decimatedRing[(newest - i - lag) & kDecimatedMask];
-            cross += a * b;
-            energyB += b * b;
-        }
-        const double r = cross / std::sqrt(energyA * energyB + 1e-12);
+        const double r = normalisedCorrelation(decimated, energy, lag);
         table[lag] = static_cast<float>(r);
         const double score = r - kLagPenalty * (lag - lo);
         if (score > bestScore) {
@@ -174,19 +234,23 @@ void PitchCorrector::estimatePitch(const PitchControls& controls) {
         heldCount = 0;
         fastNote = 0.0;
         slowNote = 0.0;
+        pitchSweepSamples = kDefaultSweep;
         return;
     }
 
     const double c = table[bestLag];
     const double l = table[bestLag - 1] == 0.0f ? c : table[bestLag - 1];
     const double r = table[bestLag + 1] == 0.0f ? c : table[bestLag + 1];
-    const double d = l - 2.0 * c + r;
-    const double offset = std::fabs(d) > 0.000001 ? std::clamp(0.5 * (l - r) / d, -0.5, 0.5) : 0.0;
-    detectedFrequency = analysisRate / (bestLag + offset);
+    const double coarse = decimation * (bestLag + parabolicOffset(l, c, r));
+    const RingStretch input{inputRing, kInputRingSize, (writeIndex - 1) & kInputMask, kWindow * decimation};
+    const double period = fullRatePeriod(input, coarse, decimation);
+    detectedFrequency = sampleRate / period;
     if (!std::isfinite(detectedFrequency) || detectedFrequency <= 0.0) {
         targetRatio = 1.0;
+        pitchSweepSamples = kDefaultSweep;
         return;
     }
+    pitchSweepSamples = sweepForPeriod(period);
 
     const PitchTarget t = choosePitchTarget(detectedFrequency, controls, {heldNote, heldCount, fastNote, slowNote});
     heldNote = t.hold.heldNote;

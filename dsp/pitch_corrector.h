@@ -1,8 +1,9 @@
 #pragma once
 // Pitch correction of one monophonic channel, sample by sample. Detects the
-// pitch every 20 ms on a decimated copy of the input, chooses the note to sing,
-// and shifts towards it with a two-tap delay-line shifter. Uncorrected output
-// (ratio exactly 1, or bypass) is the input delayed by kDrySamples.
+// pitch every 20 ms on a decimated copy of the input (refined on the full-rate
+// input), chooses the note to sing, and shifts towards it with a two-tap
+// delay-line shifter. Uncorrected output (ratio exactly 1, or bypass) is the
+// input delayed by kDrySamples.
 
 #include <cstdint>
 
@@ -16,6 +17,13 @@ struct PitchCorrector {
     static constexpr int kDecimatedRingSize = 1024;
     static constexpr int kDrySamples = 1023;
     static constexpr int kMaxLag = 180;
+    // The taps sweep a span of delays centred on kCentreDelay (the delay of
+    // the dry sample): kDefaultSweep samples, or, while the voice has a
+    // pitch, the whole even number of its periods nearest that, at most
+    // kMaxSweep so the shortest delay stays one sample.
+    static constexpr double kCentreDelay = kDrySamples + 1;
+    static constexpr double kDefaultSweep = 1536.0;
+    static constexpr double kMaxSweep = 2.0 * (kCentreDelay - 1.0);
 
     double sampleRate = 44100.0;
     double analysisRate = 11025.0;
@@ -38,6 +46,10 @@ struct PitchCorrector {
     double fastNote = 0.0;
     double slowNote = 0.0;
     FormantBalance balance;
+    // Span the taps sweep now, and the span the latest analysis asks for; the
+    // span changes only when a tap wraps, where it moves neither tap.
+    double sweepSamples = kDefaultSweep;
+    double pitchSweepSamples = kDefaultSweep;
     // Side of 1 the ratio was on at the previous sample; a change mirrors the
     // sweep phase so the tap delays stay continuous.
     bool ratioAtOrAboveOne = true;
@@ -52,12 +64,17 @@ struct PitchCorrector {
 
     void reset(double rate);
     float process(float input, const PitchControls& controls);
-    // One analysis on the decimated history; run by process every hop.
+    // One analysis: the period found on the decimated history and refined on
+    // the full-rate input, and what follows from it; run by process every hop.
     void estimatePitch(const PitchControls& controls);
 
     int hopSamples() const;  // analysis hop: 20 ms of input
     int minLag() const;      // shortest period searched, in decimated samples
     int maxLag() const;      // longest period searched, in decimated samples
+    // The span that suits a period of `periodSamples`: an even number of
+    // periods, so a wrap jumps by whole periods and the taps, half a span
+    // apart, stay in phase; kDefaultSweep where two periods do not fit.
+    static double sweepForPeriod(double periodSamples);
 };
 
 }  // namespace zantrel

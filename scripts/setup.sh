@@ -11,6 +11,7 @@ packages=(
   libsndfile1-dev sox espeak-ng
   ardour zam-plugins
   libgtkmm-4.0-dev xvfb xauth xdotool fonts-dejavu-core imagemagick
+  libcairo2-dev libpango1.0-dev libxcb1-dev libexpat1-dev
   locales
 )
 

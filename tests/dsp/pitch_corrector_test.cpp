@@ -185,28 +185,66 @@ TEST(PitchCorrector, RetuneSpeedBelowOneMillisecondActsAsOne) {
     EXPECT_NEAR(c->ratio, target + (1.0 - target) * std::pow(a, 45), 1e-12);
 }
 
-// 450 Hz comes out at 440 Hz, measured by the test's own estimator over one
-// whole sweep of the shifter's taps (1536 / |1 - ratio| samples), after the
-// ratio has settled.
+// 450 Hz comes out at 440 Hz, measured by the test's own estimator on a
+// stretch of the output after the ratio has settled. The stretch is shorter
+// than a sweep of the shifter's taps: the taps sweep whole periods of the
+// voice, so they stay in phase and the crossfade between them does not pull
+// the pitch at any point of the sweep.
 TEST(PitchCorrector, CorrectsASharpToneToTheNearestNote) {
-    // The crossfade between taps 768 samples apart moves the mean pitch by up
-    // to fs * |1 - ratio| / 1536 Hz, so the error grows with the rate: for this
-    // tone the shifter's mean is -0.8, +1.1, -4.3 and -4.4 cents off 440 Hz.
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0}) {
+        const int settled = static_cast<int>(0.4 * rate);
+        const int frames = static_cast<int>(0.7 * rate);
+        auto c = freshCorrector(rate);
+        PitchControls controls;
+        controls.flexTune = 0.0;
+        const std::vector<float> out = run(*c, test::sine(450, rate, frames, 0.5), controls);
+        const double hz = test::estimatePitchHz(out, rate, settled, frames, 300.0, 600.0);
+        EXPECT_NEAR(test::centsBetween(hz, 440.0), 0.0, 3.0) << rate << " Hz: measured " << hz;
+        EXPECT_EQ(c->targetNote, 69);
+        EXPECT_NEAR(c->ratio, 440.0 / 450.0, 1e-4);
+    }
+}
+
+// An even number of periods as near 1536 samples as fits around the centre
+// delay of 1024 (at most 2046 samples, so the shortest delay is one sample);
+// 1536 where two periods do not fit or there is no period.
+TEST(PitchCorrector, SweepSpanIsAnEvenNumberOfPeriods) {
+    struct Case {
+        double period;
+        double span;
+    };
+    const double nan = std::nan("");
+    for (const Case& k : {Case{100, 1600}, Case{48000.0 / 225, 8 * 48000.0 / 225}, Case{10, 1540}, Case{500, 2000},
+                          Case{512, 1024},  // four periods would reach past the newest sample
+                          Case{520, 1040}, Case{1023, 2046}, Case{1023.5, 1536}, Case{4000, 1536}, Case{0, 1536},
+                          Case{-5, 1536}, Case{nan, 1536}, Case{INFINITY, 1536}}) {
+        EXPECT_DOUBLE_EQ(PitchCorrector::sweepForPeriod(k.period), k.span) << "period " << k.period;
+    }
+}
+
+// The taps take the voice's span from the first analysis on, and keep 1536
+// for low voices at high rates.
+TEST(PitchCorrector, SweepSpanFollowsTheVoice) {
     struct Case {
         double rate;
-        double toleranceCents;
+        double note;
+        bool fits;
     };
-    const int sweep = static_cast<int>(std::lround(1536.0 / (1.0 - 440.0 / 450.0)));
-    for (const Case& k : {Case{22050, 3}, Case{48000, 3}, Case{96000, 3}, Case{192000, 5}}) {
-        const int frames = sweep + static_cast<int>(0.4 * k.rate);
+    for (const Case& k : {Case{22050, 45, true}, Case{48000, 57.5, true}, Case{192000, 57.5, true},
+                          Case{96000, 43, true}, Case{96000, 42, false}, Case{192000, 50, false}}) {
         auto c = freshCorrector(k.rate);
         PitchControls controls;
         controls.flexTune = 0.0;
-        const std::vector<float> out = run(*c, test::sine(450, k.rate, frames, 0.5), controls);
-        const double hz = test::estimatePitchHz(out, k.rate, frames - sweep, frames, 300.0, 600.0);
-        EXPECT_NEAR(test::centsBetween(hz, 440.0), 0.0, k.toleranceCents) << k.rate << " Hz: measured " << hz;
-        EXPECT_EQ(c->targetNote, 69);
-        EXPECT_NEAR(c->ratio, 440.0 / 450.0, 1e-4);
+        run(*c, noteSequence({k.note}, k.rate, static_cast<int>(0.2 * k.rate)), controls);
+        const double period = k.rate / hzOfNote(k.note);
+        const double periods = c->sweepSamples / period;
+        if (k.fits) {
+            EXPECT_NEAR(periods / 2, std::round(periods / 2), 1e-4) << k.rate << " Hz, note " << k.note << ": " << periods;
+            EXPECT_NEAR(c->sweepSamples, 1536.0, period) << k.rate << " Hz, note " << k.note;
+            EXPECT_LE(c->sweepSamples, PitchCorrector::kMaxSweep);
+        } else {
+            EXPECT_EQ(c->sweepSamples, 1536.0) << k.rate << " Hz, note " << k.note;
+        }
     }
 }
 

@@ -36,20 +36,33 @@ std::vector<float> noise(int frames, uint32_t seed, double amplitude) {
     return out;
 }
 
+namespace {
+template <typename Sample>
+double goertzel(const Sample* x, int count, double radiansPerSample) {
+    const double coeff = 2.0 * std::cos(radiansPerSample);
+    double s1 = 0.0, s2 = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double s0 = x[i] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(std::max(s1 * s1 + s2 * s2 - coeff * s1 * s2, 0.0));
+}
+}  // namespace
+
+double dftMagnitude(const float* x, int count, double radiansPerSample) {
+    return goertzel(x, count, radiansPerSample);
+}
+
+double dftMagnitude(const double* x, int count, double radiansPerSample) {
+    return goertzel(x, count, radiansPerSample);
+}
+
 double goertzelMagnitude(const std::vector<float>& x, double frequencyHz, double sampleRate, int begin, int end) {
     end = endOf(x, end);
     const int n = end - begin;
     if (n <= 0) return 0.0;
-    const double w = kTwoPi * frequencyHz / sampleRate;
-    const double coeff = 2.0 * std::cos(w);
-    double s1 = 0.0, s2 = 0.0;
-    for (int i = begin; i < end; ++i) {
-        const double s0 = x[static_cast<size_t>(i)] + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-    return 2.0 * std::sqrt(std::max(power, 0.0)) / n;
+    return 2.0 * dftMagnitude(x.data() + begin, n, kTwoPi * frequencyHz / sampleRate) / n;
 }
 
 double rms(const std::vector<float>& x, int begin, int end) {

@@ -14,6 +14,10 @@ std::vector<float> impulse(int frames, int at = 0, float height = 1.0f);
 // Uniform white noise in [-amplitude, amplitude], reproducible from the seed.
 std::vector<float> noise(int frames, uint32_t seed, double amplitude = 0.5);
 
+// |sum of x[n] e^(-i w n)| over n = 0..count-1 by the Goertzel recurrence;
+// w in radians per sample.
+double dftMagnitude(const float* x, int count, double radiansPerSample);
+double dftMagnitude(const double* x, int count, double radiansPerSample);
 // Magnitude of one frequency over [begin, end) by the Goertzel recurrence,
 // scaled so a full-length sine of amplitude A reads about A.
 double goertzelMagnitude(const std::vector<float>& x, double frequencyHz, double sampleRate, int begin = 0,

@@ -59,16 +59,10 @@ const CorrectionCase kCases[] = {
     {"ReferenceTuningMovesTheNotes", {{kReference, 0, referenceValue(445.0)}}, 68.7, 69, 445.0},
 };
 
-// A correction of up to 30 cents lands within 3 cents at every rate. The
-// shifter's crossfade between its two taps moves the mean pitch by up to
-// fs * |1 - r| / 1536 Hz for a shift ratio r, so a larger shift gets that on
-// top; a wrong note would still be 100 cents away.
-double toleranceCents(double rate, double sungHz, double expectedHz) {
-    const double ratio = expectedHz / sungHz;
-    if (std::fabs(centsBetween(expectedHz, sungHz)) <= 30.5) return 3.0;
-    const double boundHz = rate * std::fabs(1.0 - ratio) / 1536.0;
-    return 3.0 + centsBetween(expectedHz + boundHz, expectedHz);
-}
+// Every correction, a few cents or a transposition of semitones, lands
+// within 3 cents at every rate: the shifter's taps sweep whole periods of
+// the voice, so their crossfade does not pull the pitch.
+constexpr double kInTuneCents = 3.0;
 
 void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -96,7 +90,7 @@ TEST_P(PitchCorrection, LandsOnTheNoteTheSettingsAskFor) {
     for (int32_t ch = 0; ch < channels; ++ch) {
         const double hz = estimatePitchHz(out[static_cast<size_t>(ch)], rate, from, to, 0.7 * expected,
                                           1.4 * expected);
-        EXPECT_NEAR(centsBetween(hz, expected), 0.0, toleranceCents(rate, sungHz, expected))
+        EXPECT_NEAR(centsBetween(hz, expected), 0.0, kInTuneCents)
             << "channel " << ch << ": measured " << hz << " Hz, expected " << expected << " Hz";
     }
 }
@@ -126,7 +120,7 @@ TEST(PitchCorrectionChannels, AreCorrectedEachOnItsOwn) {
         const double expected = hzOfNote(note);
         const double hz = estimatePitchHz(out[static_cast<size_t>(channel)], rate, from, to, 0.7 * expected,
                                           1.4 * expected);
-        EXPECT_NEAR(centsBetween(hz, expected), 0.0, 3.0) << "channel " << channel << ": measured " << hz;
+        EXPECT_NEAR(centsBetween(hz, expected), 0.0, kInTuneCents) << "channel " << channel << ": measured " << hz;
     }
 }
 

@@ -107,9 +107,9 @@ TEST_P(PitchManualLane, TunesEachSlotAndShowsThePlayhead) {
             const int slot = slotOf(positions[static_cast<size_t>(a)]);
             const double expected = hzOfNote(c.manual ? noteOfSlot(slot) : kSungNote);
             const double hz = estimatePitchHz(out, kRate, from, to, 0.8 * expected, 1.25 * expected);
-            // Shifts of up to five semitones: the crossfade error grows with the
-            // shift, and a neighbouring slot is at least 100 cents away.
-            EXPECT_NEAR(centsBetween(hz, expected), 0.0, 10.0)
+            // Shifts of up to five semitones land in tune; a neighbouring slot
+            // is at least 100 cents away.
+            EXPECT_NEAR(centsBetween(hz, expected), 0.0, 3.0)
                 << "slot " << slot << " at output " << from << ".." << to << ": measured " << hz << " Hz";
             ++measured;
         }
