@@ -9,6 +9,7 @@
 
 #include "dsp/fx_engine.h"
 #include "dsp/fx_kind.h"
+#include "plugins/common/flush_to_zero.h"
 #include "plugins/common/param_handoff.h"
 #include "plugins/common/plugin_factory.h"
 #include "plugins/fx/fx_block.h"
@@ -184,6 +185,7 @@ tresult FxProcessor::setProcessing(TBool state) {
 // start of a block; after the block's own changes are taken, the result is
 // published back so the next getState sees it (also after a 0-sample block).
 tresult FxProcessor::process(ProcessData& data) {
+    const zantrel::ScopedFlushToZero flushToZero;
     handoff.takeFromMain(params);
     zantrel::fxTakeParameterChanges(kKind, data.inputParameterChanges, params);
     if constexpr (kKind == FxKind::vocoder) zantrel::fxTakeCarrierNotes(data.inputEvents, params);
