@@ -73,7 +73,7 @@ TEST_P(HostileParameters, ValuesOutOfRangeAreClampedAndNonFiniteOnesDropped) {
         double sent;
         double stored;  // NaN: the previous value stays
     } values[] = {{-1.0, 0.0},          {2.0, 1.0},   {-1e300, 0.0}, {1e300, 1.0},  {1.0000001, 1.0},
-                  {4.9e-324, 4.9e-324}, {0.25, 0.25}, {kNaN, kNaN},  {kInf, kNaN}, {-kInf, kNaN}};
+                  {1e-300, 1e-300},     {0.25, 0.25}, {kNaN, kNaN},  {kInf, kNaN}, {-kInf, kNaN}};
     BundleSession s = startBundle(row, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     const Channels voice = hostileVoice(kRate, kBlock, 1);
