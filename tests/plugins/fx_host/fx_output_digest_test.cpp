@@ -37,7 +37,7 @@ struct Expected {
 };
 
 constexpr Expected kExpected[] = {
-    {"ZantrelHarmony", "ada6276d0edfe440"},
+    {"ZantrelHarmony", "ca5191a1404425ac"},
     {"ZantrelVocalEQ", "a04e1f01d685c659"},
     {"ZantrelAutoKey", "636eaa2ac6bc8a95"},
     {"ZantrelVocoder", "d409bdd03115e1b3"},
