@@ -1,14 +1,11 @@
 #include "plugins/fx/fx_editor.h"
 
-#include <cstring>
-
-#include "platform/gui/vst3/vst3editor.h"
+#include "plugins/common/described_editor.h"
 
 namespace zantrel {
 
 namespace {
-constexpr double kMinZoom = 0.6;
-constexpr double kOpeningZoom = 0.8;
+constexpr EditorZoom kZoom{0.6, 0.8};
 }  // namespace
 
 const char* fxDescriptionFile(FxKind kind) {
@@ -29,11 +26,7 @@ const char* fxDescriptionFile(FxKind kind) {
 }
 
 Steinberg::IPlugView* fxCreateEditor(const char* name, FxKind kind, Steinberg::Vst::EditController* controller) {
-    if (name == nullptr || controller == nullptr || std::strcmp(name, "editor") != 0) return nullptr;
-    auto* editor = new VSTGUI::AspectRatioVST3Editor(controller, "view", fxDescriptionFile(kind));
-    editor->setMinZoomFactor(kMinZoom);
-    editor->setZoomFactor(kOpeningZoom);
-    return editor;
+    return openDescribedEditor(name, controller, fxDescriptionFile(kind), kZoom);
 }
 
 }  // namespace zantrel

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plugins/common/described_editor.h"
+
 namespace zantrel {
 
 using namespace VSTGUI;
@@ -25,9 +27,7 @@ void FxGraph::onIdle() {
 
 CView* fxCreateGraphView(const char* name, Steinberg::Vst::EditController* controller, FxKind kind) {
     if (name == nullptr || controller == nullptr || std::strcmp(name, "FxGraph") != 0) return nullptr;
-    auto* graph = new FxGraph(CRect(0, 0, 1, 1), controller, kind);
-    graph->setWantsIdle(true);
-    return graph;
+    return withIdleCalls(new FxGraph(kCustomViewPlaceholder, controller, kind));
 }
 
 void drawFxGraphFrame(CDrawContext& context, const FxGraphArea& a) {
