@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/gui/cairo/cairo_context.h"
@@ -70,6 +71,22 @@ void expectTidyLayout(CFrame& frame, const std::function<bool(CView*)>& drawnOve
             EXPECT_LE(measure->getStringWidth(text.c_str()), room) << "\"" << text << "\" is clipped";
         }
     }
+}
+
+void expectEditorZoom(AspectRatioVST3Editor& editor, double minZoom, double zoom) {
+    ASSERT_TRUE(editor.isDescriptionLoaded());
+    EXPECT_EQ(editor.getMinZoomFactor(), minZoom);
+    EXPECT_EQ(editor.getZoomFactor(), zoom);
+    const CPoint size = editor.getTemplateSize();
+    Steinberg::ViewRect rect{};
+    ASSERT_EQ(editor.getSize(&rect), Steinberg::kResultOk);
+    EXPECT_EQ(rect.getWidth(), std::lround(size.x * zoom));
+    EXPECT_EQ(rect.getHeight(), std::lround(size.y * zoom));
+    Steinberg::ViewRect tiny{0, 0, 10, 10};
+    ASSERT_EQ(editor.checkSizeConstraint(&tiny), Steinberg::kResultOk);
+    EXPECT_EQ(tiny.getWidth(), std::lround(size.x * minZoom));
+    EXPECT_EQ(tiny.getHeight(), std::lround(size.y * minZoom));
+    EXPECT_EQ(editor.isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
 }
 
 void expectControlsFollowTheHost(VST3Editor& editor, Steinberg::Vst::EditController& controller) {

@@ -1,7 +1,7 @@
 #pragma once
 // Checks every editor built from a UI description must pass, offscreen: its
-// views laid out without overlaps or clipped text, and its bound controls
-// following the values a host sets.
+// size and zoom, its views laid out without overlaps or clipped text, and its
+// bound controls following the values a host sets.
 
 #include <functional>
 #include <utility>
@@ -21,6 +21,11 @@ std::vector<std::pair<VSTGUI::CView*, VSTGUI::CRect>> viewsWithRects(VSTGUI::CVi
 // display can show fits its box in its font: a label's title, each entry of a
 // menu, a bound display's text at both ends and the middle of its range.
 void expectTidyLayout(VSTGUI::CFrame& frame, const std::function<bool(VSTGUI::CView*)>& drawnOver = {});
+
+// The editor's description is loaded; it opens at `zoom` of its template's
+// size, a host may shrink it to `minZoom` of that size and no further, and it
+// embeds in an X11 window.
+void expectEditorZoom(VSTGUI::AspectRatioVST3Editor& editor, double minZoom, double zoom);
 
 // A value the host sets on the controller reaches each bound control at the
 // editor's next idle tick: the last step of a stepped one, 0.25 of the others.

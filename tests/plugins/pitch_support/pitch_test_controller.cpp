@@ -42,16 +42,6 @@ tresult PitchTestController::setParamNormalized(ParamID id, ParamValue value) {
     return EditController::setParamNormalized(id, value);
 }
 
-PitchViewHost::PitchViewHost()
-    : controller(PitchTestController::create()), handler(host::make<host::ComponentHandler>()) {
-    controller->setComponentHandler(handler.get());
-}
-
-PitchViewHost::~PitchViewHost() {
-    controller->terminate();
-    controller->release();
-}
-
 std::string pitchResourceDirectory() { return ZANTREL_PITCH_RESOURCES; }
 
 }  // namespace zantrel::test

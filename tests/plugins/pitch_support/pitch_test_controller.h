@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "host/component_handler.h"
 #include "platform/gui/vst3/vst3editor.h"
 #include "platform/vst3/sdk/editcontroller.h"
+#include "tests/support/edit_gestures.h"
 
 namespace zantrel::test {
 
@@ -36,15 +36,7 @@ private:
 };
 
 // A test controller with a host's component handler that records its edits.
-struct PitchViewHost {
-    PitchViewHost();
-    ~PitchViewHost();
-    PitchViewHost(const PitchViewHost&) = delete;
-    PitchViewHost& operator=(const PitchViewHost&) = delete;
-
-    PitchTestController* controller;
-    host::Ref<host::ComponentHandler> handler;
-};
+using PitchViewHost = HandledController<PitchTestController>;
 
 // Where pitch.uidesc is in the source tree.
 std::string pitchResourceDirectory();

@@ -19,16 +19,6 @@ VSTGUI::CView* VoiceTestController::createCustomView(VSTGUI::UTF8StringPtr name,
     return voiceCreateCustomView(name, this);
 }
 
-VoiceViewHost::VoiceViewHost()
-    : controller(VoiceTestController::create()), handler(host::make<host::ComponentHandler>()) {
-    controller->setComponentHandler(handler.get());
-}
-
-VoiceViewHost::~VoiceViewHost() {
-    controller->terminate();
-    controller->release();
-}
-
 std::string voiceResourceDirectory() { return ZANTREL_VOICE_RESOURCES; }
 
 }  // namespace zantrel::test

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "host/component_handler.h"
 #include "platform/gui/vst3/vst3editor.h"
 #include "plugins/common/linear_controller.h"
 #include "plugins/voicechain/voice_params.h"
+#include "tests/support/edit_gestures.h"
 
 namespace zantrel::test {
 
@@ -26,15 +26,7 @@ private:
 };
 
 // A test controller with a host's component handler that records its edits.
-struct VoiceViewHost {
-    VoiceViewHost();
-    ~VoiceViewHost();
-    VoiceViewHost(const VoiceViewHost&) = delete;
-    VoiceViewHost& operator=(const VoiceViewHost&) = delete;
-
-    VoiceTestController* controller;
-    host::Ref<host::ComponentHandler> handler;
-};
+using VoiceViewHost = HandledController<VoiceTestController>;
 
 // Where voicechain.uidesc is in the source tree.
 std::string voiceResourceDirectory();

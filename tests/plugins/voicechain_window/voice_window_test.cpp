@@ -14,6 +14,7 @@
 #include "host/editor_session.h"
 #include "tests/platform/gui_support/view_pictures.h"
 #include "tests/support/bundle_session.h"
+#include "tests/support/edit_gestures.h"
 #include "tests/support/meter_checks.h"
 #include "tests/support/signals.h"
 
@@ -90,14 +91,8 @@ TEST_F(VoiceWindow, AKnobDragReachesTheHostAsBeginPerformEndAndTheProcessorFollo
     const double before = toneLevelDb({});
     s->handler().clear();
     session->drag(px(kOutputKnobX), px(kKnobY), px(kOutputKnobX), px(kKnobY) - 40);
-    const auto& edits = s->handler().edits();
-    ASSERT_GE(edits.size(), 3u);
-    EXPECT_EQ(edits.front().kind, host::ComponentHandler::EditKind::begin);
-    EXPECT_EQ(edits.back().kind, host::ComponentHandler::EditKind::end);
-    for (size_t i = 1; i + 1 < edits.size(); ++i) EXPECT_EQ(edits[i].kind, host::ComponentHandler::EditKind::perform);
-    for (const auto& e : edits) EXPECT_EQ(e.id, kOutput);
     // 40 window pixels are 50 points at zoom 0.8: a third of the knob's travel.
-    const double value = edits[edits.size() - 2].value;
+    const double value = dragGestureValue(s->handler(), kOutput);
     EXPECT_NEAR(value, 0.5 + 50.0 / 150.0, 1e-6);
     EXPECT_NEAR(s->controller()->getParamNormalized(kOutput), value, 1e-6);
 
