@@ -89,6 +89,20 @@ void expectEditorZoom(AspectRatioVST3Editor& editor, double minZoom, double zoom
     EXPECT_EQ(editor.isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
 }
 
+void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller) {
+    struct Case {
+        const char* name;
+        bool made;
+    };
+    const Case cases[] = {{"editor", true}, {"Editor", false}, {"EDITOR", false}, {"editor ", false},
+                          {"", false},      {nullptr, false},  {"view", false}};
+    for (const Case& c : cases) {
+        Steinberg::IPlugView* view = controller.createView(c.name);
+        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
+        if (view != nullptr) view->release();
+    }
+}
+
 void expectControlsFollowTheHost(VST3Editor& editor, Steinberg::Vst::EditController& controller) {
     for (const auto& [v, r] : viewsWithRects(*editor.getFrame())) {
         auto* control = dynamic_cast<CControl*>(v);

@@ -3,7 +3,10 @@
 // size and zoom, its views laid out without overlaps or clipped text, and its
 // bound controls following the values a host sets.
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,8 +30,37 @@ void expectTidyLayout(VSTGUI::CFrame& frame, const std::function<bool(VSTGUI::CV
 // embeds in an X11 window.
 void expectEditorZoom(VSTGUI::AspectRatioVST3Editor& editor, double minZoom, double zoom);
 
+// createView gives an editor for "editor" and for nothing else: not another
+// letter case, a trailing blank, an empty or null name, or another word.
+void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller);
+
 // A value the host sets on the controller reaches each bound control at the
 // editor's next idle tick: the last step of a stepped one, 0.25 of the others.
 void expectControlsFollowTheHost(VSTGUI::VST3Editor& editor, Steinberg::Vst::EditController& controller);
+
+// An editor opened offscreen from the description in the folder that
+// `resources` names, by the controller of a ViewHost (a test controller with
+// a recording handler); released, and checked to be freed, after the test.
+template <typename ViewHost, std::string (*resources)()>
+class DescribedEditorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        VSTGUI::VST3Editor::setResourceDirectory(resources());
+        view = host.controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        editor = static_cast<VSTGUI::AspectRatioVST3Editor*>(view);
+    }
+    void TearDown() override {
+        if (view != nullptr) {
+            EXPECT_EQ(view->release(), 0u);
+        }
+        VSTGUI::VST3Editor::setResourceDirectory("");
+    }
+    std::vector<std::pair<VSTGUI::CView*, VSTGUI::CRect>> views() { return viewsWithRects(*editor->getFrame()); }
+
+    ViewHost host;
+    Steinberg::IPlugView* view = nullptr;
+    VSTGUI::AspectRatioVST3Editor* editor = nullptr;
+};
 
 }  // namespace zantrel::test

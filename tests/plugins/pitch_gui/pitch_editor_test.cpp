@@ -43,26 +43,7 @@ bool contains(const CRect& outer, const CRect& inner) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
-class PitchEditor : public testing::Test {
-protected:
-    void SetUp() override {
-        VST3Editor::setResourceDirectory(pitchResourceDirectory());
-        view = host.controller->createView("editor");
-        ASSERT_NE(view, nullptr);
-        editor = static_cast<AspectRatioVST3Editor*>(view);
-    }
-    void TearDown() override {
-        if (view != nullptr) {
-            EXPECT_EQ(view->release(), 0u);
-        }
-        VST3Editor::setResourceDirectory("");
-    }
-    std::vector<std::pair<CView*, CRect>> views() { return viewsWithRects(*editor->getFrame()); }
-
-    PitchViewHost host;
-    IPlugView* view = nullptr;
-    AspectRatioVST3Editor* editor = nullptr;
-};
+using PitchEditor = DescribedEditorTest<PitchViewHost, pitchResourceDirectory>;
 
 TEST_F(PitchEditor, OpensAtZoomPointSeventyTwoAndShrinksToPointFiftyFive) {
     expectEditorZoom(*editor, 0.55, 0.72);
@@ -215,16 +196,7 @@ TEST_F(PitchEditor, PicturesWithTheListClosedAndOpen) {
 
 TEST(PitchEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     PitchViewHost host;
-    struct Case {
-        const char* name;
-        bool made;
-    };
-    for (const Case& c : {Case{"editor", true}, Case{"Editor", false}, Case{"editor ", false}, Case{"", false},
-                          Case{nullptr, false}, Case{"view", false}}) {
-        IPlugView* view = host.controller->createView(c.name);
-        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
-        if (view != nullptr) view->release();
-    }
+    expectOnlyTheNameEditorMakesAnEditor(*host.controller);
 }
 
 TEST(PitchEditorNames, EachCustomViewNameMakesItsOwnViewWithIdleCalls) {

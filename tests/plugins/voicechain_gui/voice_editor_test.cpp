@@ -25,21 +25,8 @@ using namespace VSTGUI;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class VoiceEditor : public testing::Test {
+class VoiceEditor : public DescribedEditorTest<VoiceViewHost, voiceResourceDirectory> {
 protected:
-    void SetUp() override {
-        VST3Editor::setResourceDirectory(voiceResourceDirectory());
-        view = host.controller->createView("editor");
-        ASSERT_NE(view, nullptr);
-        editor = static_cast<AspectRatioVST3Editor*>(view);
-    }
-    void TearDown() override {
-        if (view != nullptr) {
-            EXPECT_EQ(view->release(), 0u);
-        }
-        VST3Editor::setResourceDirectory("");
-    }
-    std::vector<std::pair<CView*, CRect>> views() { return viewsWithRects(*editor->getFrame()); }
     std::map<int, CRect> signalViews() {
         std::map<int, CRect> out;
         for (const auto& [v, r] : views()) {
@@ -47,10 +34,6 @@ protected:
         }
         return out;
     }
-
-    VoiceViewHost host;
-    IPlugView* view = nullptr;
-    AspectRatioVST3Editor* editor = nullptr;
 };
 
 TEST_F(VoiceEditor, OpensAtZoomPointEightAndShrinksToPointSix) {
@@ -159,16 +142,7 @@ TEST_F(VoiceEditor, PictureShowsTheCurvesAndTheBars) {
 
 TEST(VoiceEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     VoiceViewHost host;
-    struct Case {
-        const char* name;
-        bool made;
-    };
-    for (const Case& c : {Case{"editor", true}, Case{"Editor", false}, Case{"editor ", false}, Case{"", false},
-                          Case{nullptr, false}, Case{"view", false}}) {
-        IPlugView* view = host.controller->createView(c.name);
-        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
-        if (view != nullptr) view->release();
-    }
+    expectOnlyTheNameEditorMakesAnEditor(*host.controller);
 }
 
 }  // namespace
