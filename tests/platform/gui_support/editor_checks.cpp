@@ -73,6 +73,18 @@ void expectTidyLayout(CFrame& frame, const std::function<bool(CView*)>& drawnOve
     }
 }
 
+BoundControls boundControls(VST3Editor& editor) {
+    BoundControls counts;
+    for (const auto& [v, r] : viewsWithRects(*editor.getFrame())) {
+        auto* control = dynamic_cast<CControl*>(v);
+        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
+        EXPECT_GE(control->getTag(), 0);
+        EXPECT_EQ(control->getListener(), &editor) << "control " << control->getTag() << " is not bound";
+        ++(control->getMouseEnabled() ? counts.editable : counts.readOnly)[control->getTag()];
+    }
+    return counts;
+}
+
 void expectEditorZoom(AspectRatioVST3Editor& editor, double minZoom, double zoom) {
     ASSERT_TRUE(editor.isDescriptionLoaded());
     EXPECT_EQ(editor.getMinZoomFactor(), minZoom);

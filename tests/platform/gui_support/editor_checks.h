@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,14 @@ std::vector<std::pair<VSTGUI::CView*, VSTGUI::CRect>> viewsWithRects(VSTGUI::CVi
 // display can show fits its box in its font: a label's title, each entry of a
 // menu, a bound display's text at both ends and the middle of its range.
 void expectTidyLayout(VSTGUI::CFrame& frame, const std::function<bool(VSTGUI::CView*)>& drawnOver = {});
+
+// The open editor's controls (labels aside) counted by tag: those the mouse
+// can edit, and the read-only ones (value displays, meters). Each must be
+// bound to the editor, by a tag of 0 or more.
+struct BoundControls {
+    std::map<int32_t, int> editable, readOnly;
+};
+BoundControls boundControls(VSTGUI::VST3Editor& editor);
 
 // The editor's description is loaded; it opens at `zoom` of its template's
 // size, a host may shrink it to `minZoom` of that size and no further, and it

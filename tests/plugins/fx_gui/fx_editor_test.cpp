@@ -83,16 +83,11 @@ TEST_P(FxEditorTest, OpensAtZoomPointEightWithTheTemplatesAspect) {
 
 TEST_P(FxEditorTest, EveryParameterHasOneBoundControlAndTheGraphIsThere) {
     ASSERT_TRUE(editor->open());
-    std::map<int32_t, int> editable;
     int graphs = 0;
     for (const auto& [v, r] : views()) {
         if (dynamic_cast<FxGraph*>(v) != nullptr) ++graphs;
-        auto* control = dynamic_cast<CControl*>(v);
-        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
-        EXPECT_GE(control->getTag(), 0);
-        if (control->getMouseEnabled()) ++editable[control->getTag()];
-        EXPECT_EQ(control->getListener(), editor) << "control " << control->getTag() << " is not bound";
     }
+    std::map<int32_t, int> editable = boundControls(*editor).editable;
     EXPECT_EQ(graphs, 1);
     const FxSpec& spec = fxSpec(GetParam());
     for (int32_t id = 0; id < spec.count; ++id) EXPECT_EQ(editable[id], 1) << spec.controls[static_cast<size_t>(id)].title;

@@ -55,17 +55,13 @@ TEST_F(PitchEditor, OpensAtZoomPointSeventyTwoAndShrinksToPointFiftyFive) {
 // the other meters a read-only display.
 TEST_F(PitchEditor, EveryParameterHasItsControlOrView) {
     ASSERT_TRUE(editor->open());
-    std::map<int32_t, int> editable, readOnly;
     int displays = 0, lanes = 0, panels = 0;
     for (const auto& [v, r] : views()) {
         displays += dynamic_cast<PitchDisplay*>(v) != nullptr;
         lanes += dynamic_cast<ManualPitchGraph*>(v) != nullptr;
         panels += dynamic_cast<PitchPresetView*>(v) != nullptr;
-        auto* control = dynamic_cast<CControl*>(v);
-        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
-        EXPECT_EQ(control->getListener(), editor) << "control " << control->getTag() << " is not bound";
-        ++(control->getMouseEnabled() ? editable : readOnly)[control->getTag()];
     }
+    const auto [editable, readOnly] = boundControls(*editor);
     EXPECT_EQ(displays, 1);
     EXPECT_EQ(lanes, 1);
     EXPECT_EQ(panels, 1);

@@ -45,13 +45,7 @@ TEST_F(VoiceEditor, OpensAtZoomPointEightAndShrinksToPointSix) {
 // meter its bar in the panel and a read-only display of its value.
 TEST_F(VoiceEditor, EveryParameterHasItsControlAndEveryMeterItsDisplay) {
     ASSERT_TRUE(editor->open());
-    std::map<int32_t, int> editable, readOnly;
-    for (const auto& [v, r] : views()) {
-        auto* control = dynamic_cast<CControl*>(v);
-        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
-        EXPECT_EQ(control->getListener(), editor) << "control " << control->getTag() << " is not bound";
-        ++(control->getMouseEnabled() ? editable : readOnly)[control->getTag()];
-    }
+    const auto [editable, readOnly] = boundControls(*editor);
     std::map<int32_t, int> oneEach, shown;
     for (int32_t id = 0; id <= 9; ++id) oneEach[id] = 1;
     for (int32_t id = 0; id <= 12; ++id) shown[id] = id == 9 ? 0 : 1;
