@@ -5,12 +5,16 @@
 
 namespace zantrel {
 
-double viewParamValue(Steinberg::Vst::EditController& controller, Steinberg::Vst::ParamID id) {
-    const double value = controller.getParamNormalized(id);
-    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+double viewValue(Steinberg::Vst::EditController& controller, Steinberg::Vst::ParamID id) {
+    return std::clamp(viewRawValue(controller, id), 0.0, 1.0);
 }
 
-void viewParamEdit(Steinberg::Vst::EditController& controller, Steinberg::Vst::ParamID id, double value) {
+double viewRawValue(Steinberg::Vst::IEditController& controller, Steinberg::Vst::ParamID id) {
+    const double value = controller.getParamNormalized(id);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+void viewEdit(Steinberg::Vst::EditController& controller, Steinberg::Vst::ParamID id, double value) {
     controller.beginEdit(id);
     controller.setParamNormalized(id, value);
     controller.performEdit(id, value);

@@ -1,11 +1,12 @@
 #include "plugins/fx/fx_editor.h"
 
-#include "plugins/common/described_editor.h"
+#include "plugins/common/description_editor.h"
 
 namespace zantrel {
 
 namespace {
-constexpr EditorZoom kZoom{0.6, 0.8};
+constexpr double kMinZoom = 0.6;
+constexpr double kOpeningZoom = 0.8;
 }  // namespace
 
 const char* fxDescriptionFile(FxKind kind) {
@@ -26,7 +27,7 @@ const char* fxDescriptionFile(FxKind kind) {
 }
 
 Steinberg::IPlugView* fxCreateEditor(const char* name, FxKind kind, Steinberg::Vst::EditController* controller) {
-    return openDescribedEditor(name, controller, fxDescriptionFile(kind), kZoom);
+    return createDescriptionEditor(name, controller, fxDescriptionFile(kind), kMinZoom, kOpeningZoom);
 }
 
 }  // namespace zantrel

@@ -1,8 +1,6 @@
 #include "plugins/fx/fx_graph.h"
 
-#include <cstring>
-
-#include "plugins/common/described_editor.h"
+#include "plugins/common/description_editor.h"
 
 namespace zantrel {
 
@@ -26,7 +24,7 @@ void FxGraph::onIdle() {
 }
 
 CView* fxCreateGraphView(const char* name, Steinberg::Vst::EditController* controller, FxKind kind) {
-    if (name == nullptr || controller == nullptr || std::strcmp(name, "FxGraph") != 0) return nullptr;
+    if (controller == nullptr || !isViewName(name, "FxGraph")) return nullptr;
     return withIdleCalls(new FxGraph(kCustomViewPlaceholder, controller, kind));
 }
 

@@ -1,8 +1,6 @@
 #include "plugins/pitch/pitch_editor.h"
 
-#include <cstring>
-
-#include "plugins/common/described_editor.h"
+#include "plugins/common/description_editor.h"
 #include "plugins/pitch/manual_pitch_graph.h"
 #include "plugins/pitch/pitch_display.h"
 #include "plugins/pitch/pitch_preset_view.h"
@@ -10,25 +8,24 @@
 namespace zantrel {
 
 namespace {
-constexpr EditorZoom kZoom{0.55, 0.72};
+constexpr double kMinZoom = 0.55;
+constexpr double kOpeningZoom = 0.72;
 }  // namespace
 
 Steinberg::IPlugView* pitchCreateEditor(const char* name, Steinberg::Vst::EditController* controller) {
-    return openDescribedEditor(name, controller, "pitch.uidesc", kZoom);
+    return createDescriptionEditor(name, controller, "pitch.uidesc", kMinZoom, kOpeningZoom);
 }
 
 VSTGUI::CView* pitchCreateCustomView(const char* name, Steinberg::Vst::EditController* controller) {
-    if (name == nullptr || controller == nullptr) return nullptr;
-    const VSTGUI::CRect& placeholder = kCustomViewPlaceholder;
-    VSTGUI::CView* view = nullptr;
-    if (std::strcmp(name, "PitchDisplay") == 0) {
-        view = new PitchDisplay(placeholder, controller);
-    } else if (std::strcmp(name, "ManualPitchGraph") == 0) {
-        view = new ManualPitchGraph(placeholder, controller);
-    } else if (std::strcmp(name, "PitchPresetView") == 0) {
-        view = new PitchPresetView(placeholder, controller);
+    if (controller == nullptr) return nullptr;
+    if (isViewName(name, "PitchDisplay")) return withIdleCalls(new PitchDisplay(kCustomViewPlaceholder, controller));
+    if (isViewName(name, "ManualPitchGraph")) {
+        return withIdleCalls(new ManualPitchGraph(kCustomViewPlaceholder, controller));
     }
-    return withIdleCalls(view);
+    if (isViewName(name, "PitchPresetView")) {
+        return withIdleCalls(new PitchPresetView(kCustomViewPlaceholder, controller));
+    }
+    return nullptr;
 }
 
 }  // namespace zantrel

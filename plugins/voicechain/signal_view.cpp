@@ -37,7 +37,7 @@ struct PlotArea {
 Controls viewControls(Steinberg::Vst::EditController& controller) {
     VoiceParams values{};
     for (size_t id = 0; id < values.size(); ++id) {
-        values[id] = viewParamValue(controller, static_cast<Steinberg::Vst::ParamID>(id));
+        values[id] = viewValue(controller, static_cast<Steinberg::Vst::ParamID>(id));
     }
     return voiceControls(values);
 }
@@ -54,7 +54,7 @@ void drawGrid(CDrawContext& context, const PlotArea& a) {
 void drawMeters(CDrawContext& context, const PlotArea& a, Steinberg::Vst::EditController& controller) {
     for (int k = 0; k < static_cast<int>(kVoiceMeters); ++k) {
         const double y = a.y0 + kBarTop + kBarPitch * k;
-        const double v = viewParamValue(controller, kVoiceFirstMeterId + static_cast<Steinberg::Vst::ParamID>(k));
+        const double v = viewValue(controller, kVoiceFirstMeterId + static_cast<Steinberg::Vst::ParamID>(k));
         const CRect bar(a.x0, y, a.x1, y + kBarHeight);
         context.setFillColor(colors::barBackground);
         context.drawRect(bar, kDrawFilled);

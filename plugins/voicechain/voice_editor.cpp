@@ -1,15 +1,14 @@
 #include "plugins/voicechain/voice_editor.h"
 
-#include <cstring>
-
-#include "plugins/common/described_editor.h"
+#include "plugins/common/description_editor.h"
 #include "plugins/voicechain/signal_view.h"
 
 namespace zantrel {
 
 namespace {
 
-constexpr EditorZoom kZoom{0.6, 0.8};
+constexpr double kMinZoom = 0.6;
+constexpr double kOpeningZoom = 0.8;
 
 struct NamedMode {
     const char* name;
@@ -22,13 +21,13 @@ constexpr NamedMode kViews[] = {{"ResponseGraph", SignalView::responseGraph},
 }  // namespace
 
 Steinberg::IPlugView* voiceCreateEditor(const char* name, Steinberg::Vst::EditController* controller) {
-    return openDescribedEditor(name, controller, "voicechain.uidesc", kZoom);
+    return createDescriptionEditor(name, controller, "voicechain.uidesc", kMinZoom, kOpeningZoom);
 }
 
 VSTGUI::CView* voiceCreateCustomView(const char* name, Steinberg::Vst::EditController* controller) {
-    if (name == nullptr || controller == nullptr) return nullptr;
+    if (controller == nullptr) return nullptr;
     for (const NamedMode& view : kViews) {
-        if (std::strcmp(name, view.name) == 0) {
+        if (isViewName(name, view.name)) {
             return withIdleCalls(new SignalView(kCustomViewPlaceholder, view.mode, controller));
         }
     }

@@ -1,8 +1,7 @@
 #pragma once
 // What a view's edits look like at the host: each one a gesture of beginEdit,
 // one performEdit and endEdit of the same parameter, as custom views that set
-// a value with one click or one move send them, or one drag of a control; and
-// a controller in the test process with a handler that records them.
+// a value with one click or one move send them, or one drag of a control.
 
 #include <ostream>
 #include <vector>
@@ -27,23 +26,5 @@ std::vector<EditGesture> editGestures(const host::ComponentHandler& handler);
 // more performEdit, endEdit. Returns the last value performed; anything else
 // is a test failure and gives NaN.
 double dragGestureValue(const host::ComponentHandler& handler, Steinberg::Vst::ParamID id);
-
-// A controller made by Controller::create() (initialised, owned through its
-// reference count), with a host's component handler that records its edits.
-template <typename Controller>
-struct HandledController {
-    HandledController() : controller(Controller::create()), handler(host::make<host::ComponentHandler>()) {
-        controller->setComponentHandler(handler.get());
-    }
-    ~HandledController() {
-        controller->terminate();
-        controller->release();
-    }
-    HandledController(const HandledController&) = delete;
-    HandledController& operator=(const HandledController&) = delete;
-
-    Controller* controller;
-    host::Ref<host::ComponentHandler> handler;
-};
 
 }  // namespace zantrel::test

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "platform/gui/cairo/cairo_context.h"
+#include "platform/gui/controls/knob.h"
 #include "platform/gui/controls/param_display.h"
 
 namespace zantrel::test {
@@ -49,6 +49,18 @@ std::vector<std::pair<CView*, CRect>> viewsWithRects(CViewContainer& root) {
     return out;
 }
 
+BoundControls boundControls(VST3Editor& editor) {
+    BoundControls counts;
+    for (const auto& [v, r] : viewsWithRects(*editor.getFrame())) {
+        auto* control = dynamic_cast<CControl*>(v);
+        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
+        EXPECT_GE(control->getTag(), 0);
+        EXPECT_EQ(control->getListener(), &editor) << "control " << control->getTag() << " is not bound";
+        ++(control->getMouseEnabled() ? counts.editable : counts.readOnly)[control->getTag()];
+    }
+    return counts;
+}
+
 void expectTidyLayout(CFrame& frame, const std::function<bool(CView*)>& drawnOver) {
     const auto all = viewsWithRects(frame);
     const CRect bounds = frame.getViewSize();
@@ -73,32 +85,21 @@ void expectTidyLayout(CFrame& frame, const std::function<bool(CView*)>& drawnOve
     }
 }
 
-BoundControls boundControls(VST3Editor& editor) {
-    BoundControls counts;
+void expectControlsFollowTheHost(VST3Editor& editor, Steinberg::Vst::EditController& controller) {
     for (const auto& [v, r] : viewsWithRects(*editor.getFrame())) {
         auto* control = dynamic_cast<CControl*>(v);
-        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
-        EXPECT_GE(control->getTag(), 0);
-        EXPECT_EQ(control->getListener(), &editor) << "control " << control->getTag() << " is not bound";
-        ++(control->getMouseEnabled() ? counts.editable : counts.readOnly)[control->getTag()];
+        if (control == nullptr || control->getTag() < 0 || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
+        const auto id = static_cast<Steinberg::Vst::ParamID>(control->getTag());
+        const Steinberg::Vst::ParameterInfo& info = controller.getParameterObject(id)->getInfo();
+        const double target = info.stepCount > 0 ? 1.0 : 0.25;
+        controller.setParamNormalized(id, target);
+        editor.idle();
+        if (auto* menu = dynamic_cast<COptionMenu*>(v)) {
+            EXPECT_EQ(menu->getCurrentIndex(), info.stepCount) << "tag " << id;
+        } else {
+            EXPECT_FLOAT_EQ(control->getValueNormalized(), static_cast<float>(target)) << "tag " << id;
+        }
     }
-    return counts;
-}
-
-void expectEditorZoom(AspectRatioVST3Editor& editor, double minZoom, double zoom) {
-    ASSERT_TRUE(editor.isDescriptionLoaded());
-    EXPECT_EQ(editor.getMinZoomFactor(), minZoom);
-    EXPECT_EQ(editor.getZoomFactor(), zoom);
-    const CPoint size = editor.getTemplateSize();
-    Steinberg::ViewRect rect{};
-    ASSERT_EQ(editor.getSize(&rect), Steinberg::kResultOk);
-    EXPECT_EQ(rect.getWidth(), std::lround(size.x * zoom));
-    EXPECT_EQ(rect.getHeight(), std::lround(size.y * zoom));
-    Steinberg::ViewRect tiny{0, 0, 10, 10};
-    ASSERT_EQ(editor.checkSizeConstraint(&tiny), Steinberg::kResultOk);
-    EXPECT_EQ(tiny.getWidth(), std::lround(size.x * minZoom));
-    EXPECT_EQ(tiny.getHeight(), std::lround(size.y * minZoom));
-    EXPECT_EQ(editor.isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
 }
 
 void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller) {
@@ -115,21 +116,55 @@ void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& contr
     }
 }
 
-void expectControlsFollowTheHost(VST3Editor& editor, Steinberg::Vst::EditController& controller) {
-    for (const auto& [v, r] : viewsWithRects(*editor.getFrame())) {
-        auto* control = dynamic_cast<CControl*>(v);
-        if (control == nullptr || control->getTag() < 0 || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
-        const auto id = static_cast<Steinberg::Vst::ParamID>(control->getTag());
-        const Steinberg::Vst::ParameterInfo& info = controller.getParameterObject(id)->getInfo();
-        const double target = info.stepCount > 0 ? 1.0 : 0.25;
-        controller.setParamNormalized(id, target);
-        editor.idle();
-        if (auto* menu = dynamic_cast<COptionMenu*>(v)) {
-            EXPECT_EQ(menu->getCurrentIndex(), info.stepCount) << "tag " << id;
-        } else {
-            EXPECT_FLOAT_EQ(control->getValueNormalized(), static_cast<float>(target)) << "tag " << id;
-        }
+MadeEditor::MadeEditor(Steinberg::Vst::IEditController& controller, const std::string& resourceDirectory) {
+    VST3Editor::setResourceDirectory(resourceDirectory);
+    view = controller.createView("editor");
+    editor = static_cast<AspectRatioVST3Editor*>(view);
+}
+
+MadeEditor::~MadeEditor() {
+    if (view != nullptr) {
+        EXPECT_EQ(view->release(), 0u) << "the editor outlives its last reference";
     }
+    VST3Editor::setResourceDirectory("");
+}
+
+std::vector<std::pair<CView*, CRect>> MadeEditor::views() const { return viewsWithRects(*editor->getFrame()); }
+
+void expectEditorSizes(const MadeEditor& made, const EditorSizes& sizes) {
+    ASSERT_TRUE(made.editor->isDescriptionLoaded());
+    EXPECT_EQ(made.editor->getMinZoomFactor(), sizes.minZoom);
+    EXPECT_EQ(made.editor->getZoomFactor(), sizes.zoom);
+    EXPECT_EQ(made.editor->getTemplateSize(), sizes.templateSize);
+    Steinberg::ViewRect rect{};
+    ASSERT_EQ(made.view->getSize(&rect), Steinberg::kResultOk);
+    EXPECT_EQ(rect.getWidth(), sizes.width);
+    EXPECT_EQ(rect.getHeight(), sizes.height);
+    Steinberg::ViewRect tiny{0, 0, 10, 10};
+    ASSERT_EQ(made.view->checkSizeConstraint(&tiny), Steinberg::kResultOk);
+    EXPECT_EQ(tiny.getWidth(), sizes.minWidth);
+    EXPECT_EQ(tiny.getHeight(), sizes.minHeight);
+    EXPECT_EQ(made.view->isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
+}
+
+bool clickButton(VST3Editor& editor, int32_t tag) {
+    CFrame& frame = *editor.getFrame();
+    for (const auto& [v, r] : viewsWithRects(frame)) {
+        auto* button = dynamic_cast<COnOffButton*>(v);
+        if (button == nullptr || button->getTag() != tag) continue;
+        frame.mouseDown(CPoint(r.getCenter().x * frame.getZoom(), r.getCenter().y * frame.getZoom()), kLButton);
+        return true;
+    }
+    return false;
+}
+
+CRect redrawnByOneTick(VST3Editor& editor) {
+    CFrame& frame = *editor.getFrame();
+    frame.setZoom(1.0);
+    CRect dirty;
+    frame.takeDirtyRect(dirty);
+    editor.idle();
+    return frame.takeDirtyRect(dirty) ? dirty : CRect();
 }
 
 }  // namespace zantrel::test

@@ -22,7 +22,6 @@
 #include "tests/platform/gui_support/editor_checks.h"
 #include "tests/platform/gui_support/view_pictures.h"
 #include "tests/plugins/fx_support/fx_test_controller.h"
-#include "tests/support/edit_gestures.h"
 
 namespace zantrel::test {
 namespace {
@@ -69,25 +68,41 @@ protected:
 };
 
 TEST_P(FxEditorTest, OpensAtZoomPointEightWithTheTemplatesAspect) {
-    expectEditorZoom(*editor, 0.6, 0.8);
+    ASSERT_TRUE(editor->isDescriptionLoaded());
+    EXPECT_EQ(editor->getMinZoomFactor(), 0.6);
+    EXPECT_EQ(editor->getZoomFactor(), 0.8);
     const CPoint size = editor->getTemplateSize();
+    ViewRect rect{};
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.getWidth(), std::lround(size.x * 0.8));
+    EXPECT_EQ(rect.getHeight(), std::lround(size.y * 0.8));
+    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
     EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
     EXPECT_EQ(view->canResize(), kResultTrue);
 
-    // The host's proposals keep the aspect ratio.
+    // The host's proposals keep the aspect ratio and stop at the minimum zoom.
     ViewRect wide{0, 0, 2000, 10};
     ASSERT_EQ(view->checkSizeConstraint(&wide), kResultOk);
     EXPECT_EQ(wide.getWidth(), 2000);
     EXPECT_NEAR(wide.getHeight(), 2000 * size.y / size.x, 0.5);
+    ViewRect tiny{0, 0, 10, 10};
+    ASSERT_EQ(view->checkSizeConstraint(&tiny), kResultOk);
+    EXPECT_EQ(tiny.getWidth(), std::lround(size.x * 0.6));
+    EXPECT_EQ(tiny.getHeight(), std::lround(size.y * 0.6));
 }
 
 TEST_P(FxEditorTest, EveryParameterHasOneBoundControlAndTheGraphIsThere) {
     ASSERT_TRUE(editor->open());
+    std::map<int32_t, int> editable;
     int graphs = 0;
     for (const auto& [v, r] : views()) {
         if (dynamic_cast<FxGraph*>(v) != nullptr) ++graphs;
+        auto* control = dynamic_cast<CControl*>(v);
+        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
+        EXPECT_GE(control->getTag(), 0);
+        if (control->getMouseEnabled()) ++editable[control->getTag()];
+        EXPECT_EQ(control->getListener(), editor) << "control " << control->getTag() << " is not bound";
     }
-    std::map<int32_t, int> editable = boundControls(*editor).editable;
     EXPECT_EQ(graphs, 1);
     const FxSpec& spec = fxSpec(GetParam());
     for (int32_t id = 0; id < spec.count; ++id) EXPECT_EQ(editable[id], 1) << spec.controls[static_cast<size_t>(id)].title;
@@ -121,9 +136,14 @@ TEST_P(FxEditorTest, AKnobDragEditsThroughTheControllerInTheHostsOrder) {
     frame->mouseMoved(window(-30), kLButton);
     frame->mouseUp(window(-30), kLButton);
 
-    EXPECT_GE(handler->edits().size(), 4u) << "a perform for each move";
+    const auto& edits = handler->edits();
+    ASSERT_GE(edits.size(), 4u);
+    EXPECT_EQ(edits.front().kind, host::ComponentHandler::EditKind::begin);
+    EXPECT_EQ(edits.back().kind, host::ComponentHandler::EditKind::end);
+    for (size_t i = 1; i + 1 < edits.size(); ++i) EXPECT_EQ(edits[i].kind, host::ComponentHandler::EditKind::perform);
+    for (const auto& e : edits) EXPECT_EQ(e.id, id);
     const double expected = std::min(1.0, before + 30.0 / CKnob::kDragRange);
-    EXPECT_NEAR(dragGestureValue(*handler, id), expected, 1e-6);
+    EXPECT_NEAR(edits[edits.size() - 2].value, expected, 1e-6);
     EXPECT_NEAR(controller->getParamNormalized(id), expected, 1e-6) << "the controller holds the new value";
 }
 

@@ -43,11 +43,10 @@ bool contains(const CRect& outer, const CRect& inner) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
-using PitchEditor = DescribedEditorTest<PitchViewHost, pitchResourceDirectory>;
+using PitchEditor = EditorFixture<PitchViewHost, pitchResourceDirectory>;
 
 TEST_F(PitchEditor, OpensAtZoomPointSeventyTwoAndShrinksToPointFiftyFive) {
-    expectEditorZoom(*editor, 0.55, 0.72);
-    EXPECT_EQ(editor->getTemplateSize(), CPoint(1080, 720)) << "778 x 518 at zoom 0.72, 594 x 396 at 0.55";
+    expectEditorSizes(made, {0.55, 0.72, CPoint(1080, 720), 778, 518, 594, 396});
 }
 
 // The keyboard holds the twelve note targets and the target-note meter, the
@@ -55,13 +54,17 @@ TEST_F(PitchEditor, OpensAtZoomPointSeventyTwoAndShrinksToPointFiftyFive) {
 // the other meters a read-only display.
 TEST_F(PitchEditor, EveryParameterHasItsControlOrView) {
     ASSERT_TRUE(editor->open());
+    std::map<int32_t, int> editable, readOnly;
     int displays = 0, lanes = 0, panels = 0;
     for (const auto& [v, r] : views()) {
         displays += dynamic_cast<PitchDisplay*>(v) != nullptr;
         lanes += dynamic_cast<ManualPitchGraph*>(v) != nullptr;
         panels += dynamic_cast<PitchPresetView*>(v) != nullptr;
+        auto* control = dynamic_cast<CControl*>(v);
+        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
+        EXPECT_EQ(control->getListener(), editor) << "control " << control->getTag() << " is not bound";
+        ++(control->getMouseEnabled() ? editable : readOnly)[control->getTag()];
     }
-    const auto [editable, readOnly] = boundControls(*editor);
     EXPECT_EQ(displays, 1);
     EXPECT_EQ(lanes, 1);
     EXPECT_EQ(panels, 1);
@@ -135,13 +138,7 @@ TEST_F(PitchEditor, ControlsFollowValuesTheHostSets) {
 
 TEST_F(PitchEditor, TheManualPitchButtonAndAKnobEditTheirParameters) {
     ASSERT_TRUE(editor->open());
-    CFrame* frame = editor->getFrame();
-    const double zoom = frame->getZoom();
-    auto window = [&](CPoint p) { return CPoint(p.x * zoom, p.y * zoom); };
-    for (const auto& [v, r] : views()) {
-        auto* button = dynamic_cast<COnOffButton*>(v);
-        if (button != nullptr && button->getTag() == 29) frame->mouseDown(window(r.getCenter()), kLButton);
-    }
+    ASSERT_TRUE(clickButton(*editor, 29));
     EXPECT_EQ(editGestures(*host.handler), (std::vector<EditGesture>{{29, 1.0}}));
     EXPECT_EQ(host.controller->getParamNormalized(29), 1.0);
 }
@@ -149,11 +146,7 @@ TEST_F(PitchEditor, TheManualPitchButtonAndAKnobEditTheirParameters) {
 // The display and the lane redraw at every tick, the closed panel its header.
 TEST_F(PitchEditor, EachIdleTickRedrawsTheViewsThatMove) {
     ASSERT_TRUE(editor->open());
-    editor->getFrame()->setZoom(1.0);
-    CRect dirty;
-    editor->getFrame()->takeDirtyRect(dirty);
-    editor->idle();
-    ASSERT_TRUE(editor->getFrame()->takeDirtyRect(dirty));
+    const CRect dirty = redrawnByOneTick(*editor);
     const auto all = views();
     CRect expected = rectOf<PitchDisplay>(all);
     expected.unite(rectOf<ManualPitchGraph>(all));

@@ -25,7 +25,7 @@ using namespace VSTGUI;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-class VoiceEditor : public DescribedEditorTest<VoiceViewHost, voiceResourceDirectory> {
+class VoiceEditor : public EditorFixture<VoiceViewHost, voiceResourceDirectory> {
 protected:
     std::map<int, CRect> signalViews() {
         std::map<int, CRect> out;
@@ -37,8 +37,7 @@ protected:
 };
 
 TEST_F(VoiceEditor, OpensAtZoomPointEightAndShrinksToPointSix) {
-    expectEditorZoom(*editor, 0.6, 0.8);
-    EXPECT_EQ(editor->getTemplateSize(), CPoint(800, 540)) << "640 x 432 at zoom 0.8";
+    expectEditorSizes(made, {0.6, 0.8, CPoint(800, 540), 640, 432, 480, 324});
 }
 
 // Every control has one knob or button with its value shown under it; each
@@ -92,11 +91,7 @@ TEST_F(VoiceEditor, AKnobDragEditsThroughTheControllerInTheHostsOrder) {
 
 TEST_F(VoiceEditor, EachIdleTickRedrawsTheThreeViews) {
     ASSERT_TRUE(editor->open());
-    editor->getFrame()->setZoom(1.0);
-    CRect dirty;
-    editor->getFrame()->takeDirtyRect(dirty);
-    editor->idle();
-    ASSERT_TRUE(editor->getFrame()->takeDirtyRect(dirty));
+    const CRect dirty = redrawnByOneTick(*editor);
     const auto signal = signalViews();
     CRect expected = signal.at(SignalView::responseGraph);
     expected.unite(signal.at(SignalView::dynamicsGraph));

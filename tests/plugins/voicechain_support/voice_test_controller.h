@@ -8,7 +8,7 @@
 #include "platform/gui/vst3/vst3editor.h"
 #include "plugins/common/linear_controller.h"
 #include "plugins/voicechain/voice_params.h"
-#include "tests/support/edit_gestures.h"
+#include "tests/support/view_test_controller.h"
 
 namespace zantrel::test {
 
@@ -26,7 +26,7 @@ private:
 };
 
 // A test controller with a host's component handler that records its edits.
-using VoiceViewHost = HandledController<VoiceTestController>;
+using VoiceViewHost = ViewHost<VoiceTestController>;
 
 // Where voicechain.uidesc is in the source tree.
 std::string voiceResourceDirectory();
