@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/voice_chain_parts.h"
 #include "dsp/voice_chain_response.h"
 #include "plugins/common/graph_plot.h"
 #include "plugins/common/view_params.h"
@@ -23,7 +24,6 @@ constexpr double kResponseLowHz = 40;
 constexpr double kResponseSpan = 400;  // 40 Hz to 16 kHz
 constexpr double kResponseFloorDb = -24;
 constexpr double kResponseCeilingDb = 12;
-constexpr double kMagnitudeFloor = 1e-9;  // keeps the logarithm off zero
 constexpr double kBarTop = 10, kBarPitch = 41, kBarHeight = 18;
 
 struct PlotArea {
@@ -83,14 +83,20 @@ void drawDynamics(CDrawContext& context, const PlotArea& a, const Controls& c) {
     drawJoinedPoints(context, point(0), kDynamicsSegments, point);
 }
 
+// The settings' curve as a singer reads a channel strip's graph: the
+// first-order analogue high-pass and a presence shelf rising through 2.6 kHz,
+// the same at every rate the host runs.
+double responseDb(double hz, double highPassHz, double presenceDb) {
+    return 20 * std::log10(hz / std::hypot(hz, highPassHz)) +
+           presenceDb * hz * hz / (hz * hz + voice::kPresenceSplitHz * voice::kPresenceSplitHz);
+}
+
 void drawResponse(CDrawContext& context, const PlotArea& a, const Controls& c) {
     context.setFrameColor(colors::responseCurve);
     constexpr double span = kResponseCeilingDb - kResponseFloorDb;
     auto point = [&](int j) {
         const double u = static_cast<double>(j) / kResponseSegments;
-        const double hz = kResponseLowHz * std::pow(kResponseSpan, u);
-        const double magnitude = voice::filterMagnitude(c.highPass, c.presence, hz, kGraphSampleRate);
-        const double db = 20 * std::log10(std::max(magnitude, kMagnitudeFloor));
+        const double db = responseDb(kResponseLowHz * std::pow(kResponseSpan, u), c.highPass, c.presence);
         const double value = db < kResponseFloorDb ? 0.0 : std::min(db, kResponseCeilingDb) - kResponseFloorDb;
         return CPoint(a.x0 + a.w() * u, a.y1 - a.h() * value / span);
     };

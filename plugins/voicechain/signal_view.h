@@ -1,6 +1,6 @@
 #pragma once
 // The voice chain's three views, one class in three modes: the response
-// graph ("ResponseGraph", the filters' response over frequency), the
+// graph ("ResponseGraph", the high-pass and presence settings over frequency), the
 // dynamics graph ("DynamicsGraph", the compressor's static curve with its
 // threshold) and the meter panel ("SignalMeters", input peak, output peak and
 // gain reduction as bars). They read the controller's values at each draw,
