@@ -40,13 +40,19 @@ inline double presenceShelf(double& lowState, double y, double gain, double spli
     return lowState + upper * gain;
 }
 
+// The hard-knee gain computer: the reduction in dB for a level in dB, 0 at
+// or below the threshold. The compressor's static curve is drawn from it too.
+inline double hardKneeReductionDb(double levelDb, double thresholdDb, double ratio) {
+    const double over = levelDb - thresholdDb;
+    return over > 0.0 ? dynamics::ratioReductionDb(over, ratio) : 0.0;
+}
+
 // Peak detector and hard-knee gain computer: follows |z| and returns the
 // gain reduction in dB (0 at or below the threshold).
 inline double compressorReduction(double& envelope, double z, double attackStep, double releaseStep,
                                   double thresholdDb, double ratio) {
     envelope = dynamics::followEnvelope(envelope, std::fabs(z), attackStep, releaseStep);
-    const double over = dynamics::levelDb(envelope) - thresholdDb;
-    return over > 0.0 ? dynamics::ratioReductionDb(over, ratio) : 0.0;
+    return hardKneeReductionDb(dynamics::levelDb(envelope), thresholdDb, ratio);
 }
 
 // Dry share of the clamped input plus the wet share of z after the output

@@ -7,6 +7,8 @@
 
 #include "dsp/biquad.h"
 #include "dsp/fx_kind.h"
+#include "plugins/common/graph_plot.h"
+#include "plugins/common/view_params.h"
 #include "plugins/fx/fx_graph.h"
 #include "plugins/fx/fx_params.h"
 
@@ -17,7 +19,7 @@ using Steinberg::Vst::IEditController;
 
 namespace {
 
-constexpr double kGraphRate = 44100.0;
+constexpr double kGraphRate = kGraphSampleRate;
 constexpr int kFilterSegments = 159;
 constexpr int kCompressorSegments = 139;
 constexpr int kReverbSegments = 149;
@@ -32,22 +34,14 @@ double plain(FxKind kind, IEditController& controller, uint32_t id) {
 }
 
 // A meter value as a bar height fraction; a value that is not a number draws as no bar.
-double meterFraction(IEditController& controller, uint32_t id) {
-    const double v = controller.getParamNormalized(id);
-    return std::isfinite(v) ? v : 0.0;
-}
+double meterFraction(IEditController& controller, uint32_t id) { return viewRawValue(controller, id); }
 
 double curveX(const FxGraphArea& a, int k, int n) { return a.l + 12 + (a.w - 24) * k / n; }
 
 // Joins the anchor to point 1, point 1 to point 2 and so on.
 template <typename PointY>
 void drawCurve(CDrawContext& context, const FxGraphArea& a, CPoint anchor, int n, PointY&& yOf) {
-    CPoint previous = anchor;
-    for (int k = 1; k <= n; ++k) {
-        const CPoint point(curveX(a, k, n), yOf(k));
-        context.drawLine(previous, point);
-        previous = point;
-    }
+    drawJoinedPoints(context, anchor, n, [&](int k) { return CPoint(curveX(a, k, n), yOf(k)); });
 }
 
 double filterResponse(const BiquadCoefficients* sections, int count, double frequencyHz) {

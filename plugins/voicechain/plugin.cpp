@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dsp/voice_chain.h"
+#include "platform/gui/vst3/vst3editor.h"
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
 #include "plugins/common/flush_to_zero.h"
@@ -14,6 +15,7 @@
 #include "plugins/common/plugin_factory.h"
 #include "plugins/common/process_block.h"
 #include "plugins/common/vocal_processor.h"
+#include "plugins/voicechain/voice_editor.h"
 #include "plugins/voicechain/voice_params.h"
 
 using namespace Steinberg;
@@ -111,7 +113,8 @@ bool VoiceProcessor::runChannel(ProcessData& data, size_t channel, const zantrel
 
 // Every value shown, the meters' included, is clamped to 0..1 first; a value
 // that is not a number is refused, since a clamp cannot make one of it.
-class VoiceController : public zantrel::LinearController<zantrel::kVoiceStoredParams> {
+class VoiceController : public zantrel::LinearController<zantrel::kVoiceStoredParams>,
+                        public VSTGUI::VST3EditorDelegate {
 public:
     static FUnknown* createInstance(void*) { return static_cast<IEditController*>(new VoiceController); }
 
@@ -120,6 +123,13 @@ public:
     tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override {
         if (!std::isfinite(valueNormalized)) return kResultFalse;
         return LinearController::getParamStringByValue(id, valueNormalized, string);
+    }
+
+    IPlugView* createView(FIDString name) override { return zantrel::voiceCreateEditor(name, this); }
+
+    VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes&,
+                                    const VSTGUI::IUIDescription*, VSTGUI::VST3Editor*) override {
+        return zantrel::voiceCreateCustomView(name, this);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace zantrel::test {
 
 using Kind = host::ComponentHandler::EditKind;
@@ -21,6 +23,19 @@ std::vector<EditGesture> editGestures(const host::ComponentHandler& handler) {
         gestures.push_back({edits[i].id, edits[i + 1].value});
     }
     return gestures;
+}
+
+double dragGestureValue(const host::ComponentHandler& handler, Steinberg::Vst::ParamID id) {
+    const auto& edits = handler.edits();
+    bool whole = edits.size() >= 3 && edits.front().kind == Kind::begin && edits.back().kind == Kind::end;
+    for (size_t i = 0; whole && i < edits.size(); ++i) {
+        whole = edits[i].id == id && (i == 0 || i + 1 == edits.size() || edits[i].kind == Kind::perform);
+    }
+    if (!whole) {
+        ADD_FAILURE() << "the " << edits.size() << " edits are not one drag of parameter " << id;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return edits[edits.size() - 2].value;
 }
 
 }  // namespace zantrel::test

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gui/cairo/cairo_context.h"
+#include "platform/gui/controls/knob.h"
 #include "platform/gui/controls/param_display.h"
 
 namespace zantrel::test {
@@ -48,6 +49,18 @@ std::vector<std::pair<CView*, CRect>> viewsWithRects(CViewContainer& root) {
     return out;
 }
 
+BoundControls boundControls(VST3Editor& editor) {
+    BoundControls counts;
+    for (const auto& [v, r] : viewsWithRects(*editor.getFrame())) {
+        auto* control = dynamic_cast<CControl*>(v);
+        if (control == nullptr || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
+        EXPECT_GE(control->getTag(), 0);
+        EXPECT_EQ(control->getListener(), &editor) << "control " << control->getTag() << " is not bound";
+        ++(control->getMouseEnabled() ? counts.editable : counts.readOnly)[control->getTag()];
+    }
+    return counts;
+}
+
 void expectTidyLayout(CFrame& frame, const std::function<bool(CView*)>& drawnOver) {
     const auto all = viewsWithRects(frame);
     const CRect bounds = frame.getViewSize();
@@ -87,6 +100,71 @@ void expectControlsFollowTheHost(VST3Editor& editor, Steinberg::Vst::EditControl
             EXPECT_FLOAT_EQ(control->getValueNormalized(), static_cast<float>(target)) << "tag " << id;
         }
     }
+}
+
+void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller) {
+    struct Case {
+        const char* name;
+        bool made;
+    };
+    const Case cases[] = {{"editor", true}, {"Editor", false}, {"EDITOR", false}, {"editor ", false},
+                          {"", false},      {nullptr, false},  {"view", false}};
+    for (const Case& c : cases) {
+        Steinberg::IPlugView* view = controller.createView(c.name);
+        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
+        if (view != nullptr) view->release();
+    }
+}
+
+MadeEditor::MadeEditor(Steinberg::Vst::IEditController& controller, const std::string& resourceDirectory) {
+    VST3Editor::setResourceDirectory(resourceDirectory);
+    view = controller.createView("editor");
+    editor = static_cast<AspectRatioVST3Editor*>(view);
+}
+
+MadeEditor::~MadeEditor() {
+    if (view != nullptr) {
+        EXPECT_EQ(view->release(), 0u) << "the editor outlives its last reference";
+    }
+    VST3Editor::setResourceDirectory("");
+}
+
+std::vector<std::pair<CView*, CRect>> MadeEditor::views() const { return viewsWithRects(*editor->getFrame()); }
+
+void expectEditorSizes(const MadeEditor& made, const EditorSizes& sizes) {
+    ASSERT_TRUE(made.editor->isDescriptionLoaded());
+    EXPECT_EQ(made.editor->getMinZoomFactor(), sizes.minZoom);
+    EXPECT_EQ(made.editor->getZoomFactor(), sizes.zoom);
+    EXPECT_EQ(made.editor->getTemplateSize(), sizes.templateSize);
+    Steinberg::ViewRect rect{};
+    ASSERT_EQ(made.view->getSize(&rect), Steinberg::kResultOk);
+    EXPECT_EQ(rect.getWidth(), sizes.width);
+    EXPECT_EQ(rect.getHeight(), sizes.height);
+    Steinberg::ViewRect tiny{0, 0, 10, 10};
+    ASSERT_EQ(made.view->checkSizeConstraint(&tiny), Steinberg::kResultOk);
+    EXPECT_EQ(tiny.getWidth(), sizes.minWidth);
+    EXPECT_EQ(tiny.getHeight(), sizes.minHeight);
+    EXPECT_EQ(made.view->isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
+}
+
+bool clickButton(VST3Editor& editor, int32_t tag) {
+    CFrame& frame = *editor.getFrame();
+    for (const auto& [v, r] : viewsWithRects(frame)) {
+        auto* button = dynamic_cast<COnOffButton*>(v);
+        if (button == nullptr || button->getTag() != tag) continue;
+        frame.mouseDown(CPoint(r.getCenter().x * frame.getZoom(), r.getCenter().y * frame.getZoom()), kLButton);
+        return true;
+    }
+    return false;
+}
+
+CRect redrawnByOneTick(VST3Editor& editor) {
+    CFrame& frame = *editor.getFrame();
+    frame.setZoom(1.0);
+    CRect dirty;
+    frame.takeDirtyRect(dirty);
+    editor.idle();
+    return frame.takeDirtyRect(dirty) ? dirty : CRect();
 }
 
 }  // namespace zantrel::test

@@ -12,6 +12,7 @@
 
 #include "host/editor_session.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/edit_gestures.h"
 
 namespace zantrel::test {
 namespace {
@@ -125,14 +126,8 @@ TEST_P(FxWindow, FollowsAValueTheHostSetsAndTurnsAKnobWithTheMouse) {
     fx->handler().clear();
     session->drag(static_cast<int>(cx * 0.8), static_cast<int>(cy * 0.8), static_cast<int>(cx * 0.8),
                   static_cast<int>(cy * 0.8) - 40);
-    const auto& edits = fx->handler().edits();
-    ASSERT_GE(edits.size(), 3u);
-    EXPECT_EQ(edits.front().kind, host::ComponentHandler::EditKind::begin);
-    EXPECT_EQ(edits.back().kind, host::ComponentHandler::EditKind::end);
-    for (size_t i = 1; i + 1 < edits.size(); ++i) EXPECT_EQ(edits[i].kind, host::ComponentHandler::EditKind::perform);
-    for (const auto& e : edits) EXPECT_EQ(e.id, output);
     // 40 window pixels are 50 points at zoom 0.8: a third of the knob's travel.
-    EXPECT_NEAR(edits[edits.size() - 2].value, 0.5 + 50.0 / 150.0, 1e-6);
+    EXPECT_NEAR(dragGestureValue(fx->handler(), output), 0.5 + 50.0 / 150.0, 1e-6);
     EXPECT_NEAR(controller->getParamNormalized(output), 0.5 + 50.0 / 150.0, 1e-6);
 }
 

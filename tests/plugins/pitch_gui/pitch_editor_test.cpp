@@ -43,41 +43,10 @@ bool contains(const CRect& outer, const CRect& inner) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
-class PitchEditor : public testing::Test {
-protected:
-    void SetUp() override {
-        VST3Editor::setResourceDirectory(pitchResourceDirectory());
-        view = host.controller->createView("editor");
-        ASSERT_NE(view, nullptr);
-        editor = static_cast<AspectRatioVST3Editor*>(view);
-    }
-    void TearDown() override {
-        if (view != nullptr) {
-            EXPECT_EQ(view->release(), 0u);
-        }
-        VST3Editor::setResourceDirectory("");
-    }
-    std::vector<std::pair<CView*, CRect>> views() { return viewsWithRects(*editor->getFrame()); }
-
-    PitchViewHost host;
-    IPlugView* view = nullptr;
-    AspectRatioVST3Editor* editor = nullptr;
-};
+using PitchEditor = EditorFixture<PitchViewHost, pitchResourceDirectory>;
 
 TEST_F(PitchEditor, OpensAtZoomPointSeventyTwoAndShrinksToPointFiftyFive) {
-    ASSERT_TRUE(editor->isDescriptionLoaded());
-    EXPECT_EQ(editor->getMinZoomFactor(), 0.55);
-    EXPECT_EQ(editor->getZoomFactor(), 0.72);
-    EXPECT_EQ(editor->getTemplateSize(), CPoint(1080, 720));
-    ViewRect rect{};
-    ASSERT_EQ(view->getSize(&rect), kResultOk);
-    EXPECT_EQ(rect.getWidth(), 778);
-    EXPECT_EQ(rect.getHeight(), 518);
-    ViewRect tiny{0, 0, 10, 10};
-    ASSERT_EQ(view->checkSizeConstraint(&tiny), kResultOk);
-    EXPECT_EQ(tiny.getWidth(), 594);
-    EXPECT_EQ(tiny.getHeight(), 396);
-    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+    expectEditorSizes(made, {0.55, 0.72, CPoint(1080, 720), 778, 518, 594, 396});
 }
 
 // The keyboard holds the twelve note targets and the target-note meter, the
@@ -169,13 +138,7 @@ TEST_F(PitchEditor, ControlsFollowValuesTheHostSets) {
 
 TEST_F(PitchEditor, TheManualPitchButtonAndAKnobEditTheirParameters) {
     ASSERT_TRUE(editor->open());
-    CFrame* frame = editor->getFrame();
-    const double zoom = frame->getZoom();
-    auto window = [&](CPoint p) { return CPoint(p.x * zoom, p.y * zoom); };
-    for (const auto& [v, r] : views()) {
-        auto* button = dynamic_cast<COnOffButton*>(v);
-        if (button != nullptr && button->getTag() == 29) frame->mouseDown(window(r.getCenter()), kLButton);
-    }
+    ASSERT_TRUE(clickButton(*editor, 29));
     EXPECT_EQ(editGestures(*host.handler), (std::vector<EditGesture>{{29, 1.0}}));
     EXPECT_EQ(host.controller->getParamNormalized(29), 1.0);
 }
@@ -183,11 +146,7 @@ TEST_F(PitchEditor, TheManualPitchButtonAndAKnobEditTheirParameters) {
 // The display and the lane redraw at every tick, the closed panel its header.
 TEST_F(PitchEditor, EachIdleTickRedrawsTheViewsThatMove) {
     ASSERT_TRUE(editor->open());
-    editor->getFrame()->setZoom(1.0);
-    CRect dirty;
-    editor->getFrame()->takeDirtyRect(dirty);
-    editor->idle();
-    ASSERT_TRUE(editor->getFrame()->takeDirtyRect(dirty));
+    const CRect dirty = redrawnByOneTick(*editor);
     const auto all = views();
     CRect expected = rectOf<PitchDisplay>(all);
     expected.unite(rectOf<ManualPitchGraph>(all));
@@ -226,16 +185,7 @@ TEST_F(PitchEditor, PicturesWithTheListClosedAndOpen) {
 
 TEST(PitchEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     PitchViewHost host;
-    struct Case {
-        const char* name;
-        bool made;
-    };
-    for (const Case& c : {Case{"editor", true}, Case{"Editor", false}, Case{"editor ", false}, Case{"", false},
-                          Case{nullptr, false}, Case{"view", false}}) {
-        IPlugView* view = host.controller->createView(c.name);
-        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
-        if (view != nullptr) view->release();
-    }
+    expectOnlyTheNameEditorMakesAnEditor(*host.controller);
 }
 
 TEST(PitchEditorNames, EachCustomViewNameMakesItsOwnViewWithIdleCalls) {
