@@ -1,8 +1,6 @@
 #include "plugins/fx/fx_editor.h"
 
-#include <cstring>
-
-#include "platform/gui/vst3/vst3editor.h"
+#include "plugins/common/description_editor.h"
 
 namespace zantrel {
 
@@ -29,11 +27,7 @@ const char* fxDescriptionFile(FxKind kind) {
 }
 
 Steinberg::IPlugView* fxCreateEditor(const char* name, FxKind kind, Steinberg::Vst::EditController* controller) {
-    if (name == nullptr || controller == nullptr || std::strcmp(name, "editor") != 0) return nullptr;
-    auto* editor = new VSTGUI::AspectRatioVST3Editor(controller, "view", fxDescriptionFile(kind));
-    editor->setMinZoomFactor(kMinZoom);
-    editor->setZoomFactor(kOpeningZoom);
-    return editor;
+    return createDescriptionEditor(name, controller, fxDescriptionFile(kind), kMinZoom, kOpeningZoom);
 }
 
 }  // namespace zantrel

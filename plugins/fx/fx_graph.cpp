@@ -1,6 +1,6 @@
 #include "plugins/fx/fx_graph.h"
 
-#include <cstring>
+#include "plugins/common/description_editor.h"
 
 namespace zantrel {
 
@@ -24,10 +24,8 @@ void FxGraph::onIdle() {
 }
 
 CView* fxCreateGraphView(const char* name, Steinberg::Vst::EditController* controller, FxKind kind) {
-    if (name == nullptr || controller == nullptr || std::strcmp(name, "FxGraph") != 0) return nullptr;
-    auto* graph = new FxGraph(CRect(0, 0, 1, 1), controller, kind);
-    graph->setWantsIdle(true);
-    return graph;
+    if (controller == nullptr || !isViewName(name, "FxGraph")) return nullptr;
+    return withIdleCalls(new FxGraph(kCustomViewPlaceholder, controller, kind));
 }
 
 void drawFxGraphFrame(CDrawContext& context, const FxGraphArea& a) {

@@ -7,6 +7,7 @@
 
 #include "dsp/biquad.h"
 #include "dsp/fx_kind.h"
+#include "plugins/common/view_params.h"
 #include "plugins/fx/fx_graph.h"
 #include "plugins/fx/fx_params.h"
 
@@ -32,10 +33,7 @@ double plain(FxKind kind, IEditController& controller, uint32_t id) {
 }
 
 // A meter value as a bar height fraction; a value that is not a number draws as no bar.
-double meterFraction(IEditController& controller, uint32_t id) {
-    const double v = controller.getParamNormalized(id);
-    return std::isfinite(v) ? v : 0.0;
-}
+double meterFraction(IEditController& controller, uint32_t id) { return viewRawValue(controller, id); }
 
 double curveX(const FxGraphArea& a, int k, int n) { return a.l + 12 + (a.w - 24) * k / n; }
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "dsp/sample_guard.h"
+#include "plugins/common/view_params.h"
 #include "plugins/pitch/manual_lane.h"
 #include "plugins/pitch/pitch_params.h"
-#include "plugins/pitch/pitch_view_params.h"
 
 namespace zantrel {
 
@@ -69,13 +69,13 @@ void ManualPitchGraph::draw(CDrawContext* context) {
     for (int k = 0; k < ManualLane::kSlots; ++k) {
         const double x = grid.xOfSlot(k);
         context->drawLine(CPoint(x, grid.y), CPoint(x, grid.y + grid.h));
-        const int note = manualSlotNote(pitchViewValue(*controller, kPitchFirstManualSlot + static_cast<uint32_t>(k)));
+        const int note = manualSlotNote(viewValue(*controller, kPitchFirstManualSlot + static_cast<uint32_t>(k)));
         if (note < 0) continue;  // "Auto"
         const double y = grid.yOfNote(note);
         context->drawRect(CRect(x + 1, y - 3, x + slotWidth - 2, y + 3), kDrawFilled);
     }
 
-    const double p = pitchViewValue(*controller, kPitchManualPlayhead);
+    const double p = viewValue(*controller, kPitchManualPlayhead);
     context->setLineWidth(2);
     context->setFrameColor(colors::playhead);
     context->drawLine(CPoint(grid.x + p * grid.w, grid.y), CPoint(grid.x + p * grid.w, grid.y + grid.h));
@@ -126,11 +126,11 @@ void ManualPitchGraph::paint(CPoint where, const CButtonState& buttons) {
                                            kBottomNote, kTopNote);
         value = manualSlotValue(static_cast<int>(note));  // the processor plays exactly this note
     }
-    if (buttons.isLeftButton()) pitchViewEdit(*controller, kPitchManualPitch, 1.0);
+    if (buttons.isLeftButton()) viewEdit(*controller, kPitchManualPitch, 1.0);
     // A fast stroke skips slots between two moves; they take the note too.
     const int from = lastSlot < 0 ? slot : std::min<int>(lastSlot, slot);
     const int to = lastSlot < 0 ? slot : std::max<int>(lastSlot, slot);
-    for (int s = from; s <= to; ++s) pitchViewEdit(*controller, kPitchFirstManualSlot + static_cast<uint32_t>(s), value);
+    for (int s = from; s <= to; ++s) viewEdit(*controller, kPitchFirstManualSlot + static_cast<uint32_t>(s), value);
     lastSlot = slot;
     invalid();
 }

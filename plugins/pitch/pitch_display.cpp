@@ -6,9 +6,9 @@
 
 #include "dsp/note_names.h"
 #include "dsp/pitch_controls.h"
+#include "plugins/common/view_params.h"
 #include "plugins/pitch/pitch_params.h"
 #include "plugins/pitch/pitch_steps.h"
-#include "plugins/pitch/pitch_view_params.h"
 
 namespace zantrel {
 
@@ -50,11 +50,11 @@ Area areaOf(const CRect& size) { return {size.left, size.top, size.right, size.b
 // the vocal range stays All, so it never excludes a note of this octave.
 std::array<bool, 12> allowedPitchClasses(Steinberg::Vst::EditController& controller) {
     PitchControls controls;
-    controls.key = pitchStepIndex(pitchViewValue(controller, kPitchKey), 11);
-    controls.scale = pitchStepIndex(pitchViewValue(controller, kPitchScale), 2);
+    controls.key = pitchStepIndex(viewValue(controller, kPitchKey), 11);
+    controls.scale = pitchStepIndex(viewValue(controller, kPitchScale), 2);
     for (int k = 0; k < 12; ++k) {
         controls.noteTargets[static_cast<size_t>(k)] =
-            pitchNoteTarget(pitchViewValue(controller, kPitchFirstNoteTarget + static_cast<uint32_t>(k)));
+            pitchNoteTarget(viewValue(controller, kPitchFirstNoteTarget + static_cast<uint32_t>(k)));
     }
     std::array<bool, 12> allowed{};
     for (int pc = 0; pc < 12; ++pc) allowed[static_cast<size_t>(pc)] = noteAllowed(60 + pc, controls);
@@ -67,8 +67,8 @@ std::array<bool, 12> allowedPitchClasses(Steinberg::Vst::EditController& control
 void drawMarker(CDrawContext& context, const Area& a, Steinberg::Vst::EditController& controller, double hz,
                 double targetNote, double confidence) {
     if (!(targetNote > 0) || !(hz > 1) || !(confidence > 0.5)) return;
-    const double reference = 430 + 20 * pitchViewValue(controller, kPitchReferenceTuning);
-    const int transpose = pitchStepIndex(pitchViewValue(controller, kPitchTranspose), 24) - 12;
+    const double reference = 430 + 20 * viewValue(controller, kPitchReferenceTuning);
+    const int transpose = pitchStepIndex(viewValue(controller, kPitchTranspose), 24) - 12;
     const double cents = (12 * std::log2(hz / reference) + 69 - (targetNote - transpose)) * 100;
     const double offset = cents < -100 ? -1 : std::min(cents, 100.0) / 100;
     const double x = a.l + a.w / 2 + kMarkerReach * a.w * offset;
@@ -87,9 +87,9 @@ void PitchDisplay::draw(CDrawContext* context) {
     const Area a = areaOf(getViewSize());
     context->setFillColor(colors::background);
     context->drawRect(getViewSize(), kDrawFilled);
-    const double hz = kPitchReadoutRangeHz * pitchViewValue(*controller, kPitchDetectedPitch);
-    const double targetNote = kHighestMidiNote * pitchViewValue(*controller, kPitchTargetNote);
-    const double confidence = pitchViewValue(*controller, kPitchConfidence);
+    const double hz = kPitchReadoutRangeHz * viewValue(*controller, kPitchDetectedPitch);
+    const double targetNote = kHighestMidiNote * viewValue(*controller, kPitchTargetNote);
+    const double confidence = viewValue(*controller, kPitchConfidence);
 
     context->setLineWidth(1);
     context->setFrameColor(colors::centsGrid);
@@ -151,7 +151,7 @@ CMouseEventResult PitchDisplay::onMouseDown(CPoint& where, const CButtonState& b
     } else if (!buttons.isRightButton()) {
         return kMouseEventNotHandled;
     }
-    pitchViewEdit(*controller, kPitchFirstNoteTarget + static_cast<uint32_t>(pc), value);
+    viewEdit(*controller, kPitchFirstNoteTarget + static_cast<uint32_t>(pc), value);
     invalid();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plugins/common/view_params.h"
 #include "plugins/pitch/pitch_params.h"
 #include "plugins/pitch/pitch_presets.h"
-#include "plugins/pitch/pitch_view_params.h"
 
 namespace zantrel {
 
@@ -44,7 +44,7 @@ PitchPresetView::PitchPresetView(const CRect& size, Steinberg::Vst::EditControll
 PitchPresetView::~PitchPresetView() = default;
 
 int PitchPresetView::currentPreset() const {
-    if (pitchViewValue(*controller, kPitchManualPitch) >= 0.5) return -1;
+    if (viewValue(*controller, kPitchManualPitch) >= 0.5) return -1;
     for (size_t row = 0; row < pitchPresets.size(); ++row) {
         bool matches = true;
         for (size_t i = 0; i < kPitchPresetIds.size() && matches; ++i) {
@@ -136,9 +136,9 @@ void PitchPresetView::applyPreset(int index) {
     for (size_t i = 0; i < kPitchPresetIds.size(); ++i) {
         const double now = controller->getParamNormalized(kPitchPresetIds[i]);
         // Written so a value that is not a number is edited too.
-        if (!(std::abs(now - preset.values[i]) < kSameValue)) pitchViewEdit(*controller, kPitchPresetIds[i], preset.values[i]);
+        if (!(std::abs(now - preset.values[i]) < kSameValue)) viewEdit(*controller, kPitchPresetIds[i], preset.values[i]);
     }
-    if (pitchViewValue(*controller, kPitchManualPitch) >= 0.5) pitchViewEdit(*controller, kPitchManualPitch, 0.0);
+    if (viewValue(*controller, kPitchManualPitch) >= 0.5) viewEdit(*controller, kPitchManualPitch, 0.0);
 }
 
 }  // namespace zantrel

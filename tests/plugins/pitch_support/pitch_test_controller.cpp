@@ -32,26 +32,6 @@ VSTGUI::CView* PitchTestController::createCustomView(VSTGUI::UTF8StringPtr name,
     return pitchCreateCustomView(name, this);
 }
 
-ParamValue PitchTestController::getParamNormalized(ParamID id) {
-    const auto it = forced.find(id);
-    return it != forced.end() ? it->second : EditController::getParamNormalized(id);
-}
-
-tresult PitchTestController::setParamNormalized(ParamID id, ParamValue value) {
-    forced.erase(id);
-    return EditController::setParamNormalized(id, value);
-}
-
-PitchViewHost::PitchViewHost()
-    : controller(PitchTestController::create()), handler(host::make<host::ComponentHandler>()) {
-    controller->setComponentHandler(handler.get());
-}
-
-PitchViewHost::~PitchViewHost() {
-    controller->terminate();
-    controller->release();
-}
-
 std::string pitchResourceDirectory() { return ZANTREL_PITCH_RESOURCES; }
 
 }  // namespace zantrel::test

@@ -5,16 +5,16 @@
 // controller reports for a parameter, any number at all, as a careless host
 // could leave it.
 
-#include <map>
 #include <string>
 
-#include "host/component_handler.h"
 #include "platform/gui/vst3/vst3editor.h"
 #include "platform/vst3/sdk/editcontroller.h"
+#include "tests/support/view_test_controller.h"
 
 namespace zantrel::test {
 
-class PitchTestController : public Steinberg::Vst::EditController, public VSTGUI::VST3EditorDelegate {
+class PitchTestController : public ForcingController<Steinberg::Vst::EditController>,
+                            public VSTGUI::VST3EditorDelegate {
 public:
     // Initialised with the 63 parameters; owned through its reference count.
     static PitchTestController* create();
@@ -25,26 +25,12 @@ public:
     VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
                                     const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor) override;
 
-    // getParamNormalized answers `value` for `id` until the next setParamNormalized of it.
-    void force(Steinberg::Vst::ParamID id, double value) { forced[id] = value; }
-    Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
-
 private:
     PitchTestController() = default;
-    std::map<Steinberg::Vst::ParamID, double> forced;
 };
 
 // A test controller with a host's component handler that records its edits.
-struct PitchViewHost {
-    PitchViewHost();
-    ~PitchViewHost();
-    PitchViewHost(const PitchViewHost&) = delete;
-    PitchViewHost& operator=(const PitchViewHost&) = delete;
-
-    PitchTestController* controller;
-    host::Ref<host::ComponentHandler> handler;
-};
+using PitchViewHost = ViewHost<PitchTestController>;
 
 // Where pitch.uidesc is in the source tree.
 std::string pitchResourceDirectory();
