@@ -25,10 +25,10 @@ constexpr double kBarHeight = 13;
 constexpr int kTraceSegments = 96;
 constexpr double kTraceInset = 10;
 constexpr double kTraceLineWidth = 2.5;
-constexpr double kMinOffset = 18;     // of a trace from the centre line, at Width 0
+constexpr double kMinOffset = 18;      // of a trace from the centre line, at Width 0
 constexpr double kWidthSpread = 0.24;  // of the view's height, added at Width 1
-constexpr double kMinSwing = 7;       // a trace's amplitude with its voice silent
-constexpr double kMeterSwing = 22;    // added at a full voice meter
+constexpr double kMinSwing = 7;        // a trace's amplitude with its voice silent
+constexpr double kMeterSwing = 22;     // added at a full voice meter
 constexpr double kVoiceBPhase = 1.8;
 constexpr double kMarkerInset = 8;
 

@@ -89,4 +89,33 @@ void expectControlsFollowTheHost(VST3Editor& editor, Steinberg::Vst::EditControl
     }
 }
 
+void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller) {
+    struct Case {
+        const char* name;
+        bool made;
+    };
+    const Case cases[] = {{"editor", true}, {"Editor", false}, {"EDITOR", false}, {"editor ", false},
+                          {"", false},      {nullptr, false},  {"view", false}};
+    for (const Case& c : cases) {
+        Steinberg::IPlugView* view = controller.createView(c.name);
+        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
+        if (view != nullptr) view->release();
+    }
+}
+
+MadeEditor::MadeEditor(Steinberg::Vst::IEditController& controller, const std::string& resourceDirectory) {
+    VST3Editor::setResourceDirectory(resourceDirectory);
+    view = controller.createView("editor");
+    editor = static_cast<AspectRatioVST3Editor*>(view);
+}
+
+MadeEditor::~MadeEditor() {
+    if (view != nullptr) {
+        EXPECT_EQ(view->release(), 0u) << "the editor outlives its last reference";
+    }
+    VST3Editor::setResourceDirectory("");
+}
+
+std::vector<std::pair<CView*, CRect>> MadeEditor::views() const { return viewsWithRects(*editor->getFrame()); }
+
 }  // namespace zantrel::test

@@ -4,6 +4,7 @@
 // following the values a host sets.
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,5 +26,27 @@ void expectTidyLayout(VSTGUI::CFrame& frame, const std::function<bool(VSTGUI::CV
 // A value the host sets on the controller reaches each bound control at the
 // editor's next idle tick: the last step of a stepped one, 0.25 of the others.
 void expectControlsFollowTheHost(VSTGUI::VST3Editor& editor, Steinberg::Vst::EditController& controller);
+
+// createView makes an editor for the name "editor" only: other letter case,
+// a trailing blank, an empty name, null and other names give no view.
+void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller);
+
+// The editor a controller makes for "editor", its description read from
+// `resourceDirectory`; on destruction the editor must go with its last
+// reference, and the resource directory is reset.
+class MadeEditor {
+public:
+    MadeEditor(Steinberg::Vst::IEditController& controller, const std::string& resourceDirectory);
+    ~MadeEditor();
+    MadeEditor(const MadeEditor&) = delete;
+    MadeEditor& operator=(const MadeEditor&) = delete;
+
+    explicit operator bool() const { return view != nullptr; }
+    // Every view of the open editor with its rectangle (viewsWithRects).
+    std::vector<std::pair<VSTGUI::CView*, VSTGUI::CRect>> views() const;
+
+    Steinberg::IPlugView* view = nullptr;
+    VSTGUI::AspectRatioVST3Editor* editor = nullptr;
+};
 
 }  // namespace zantrel::test

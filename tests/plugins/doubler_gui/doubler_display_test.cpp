@@ -93,7 +93,7 @@ struct Views {
     DoublerDisplay voices;
 };
 
-const Box kPanel{478, 52, 600, 155};    // where doubler.uidesc puts the meter panel
+const Box kPanel{478, 52, 600, 155};   // where doubler.uidesc puts the meter panel
 const Box kDisplay{20, 52, 400, 264};   // and the voice display
 
 // ---------------------------------------------------------------------------

@@ -36,23 +36,13 @@ CRect rectOfView(const std::vector<std::pair<CView*, CRect>>& views, bool meters
 
 class DoublerEditor : public testing::Test {
 protected:
-    void SetUp() override {
-        VST3Editor::setResourceDirectory(doublerResourceDirectory());
-        view = host.controller->createView("editor");
-        ASSERT_NE(view, nullptr);
-        editor = static_cast<AspectRatioVST3Editor*>(view);
-    }
-    void TearDown() override {
-        if (view != nullptr) {
-            EXPECT_EQ(view->release(), 0u);
-        }
-        VST3Editor::setResourceDirectory("");
-    }
-    std::vector<std::pair<CView*, CRect>> views() { return viewsWithRects(*editor->getFrame()); }
+    void SetUp() override { ASSERT_TRUE(made); }
+    std::vector<std::pair<CView*, CRect>> views() { return made.views(); }
 
     DoublerViewHost host;
-    IPlugView* view = nullptr;
-    AspectRatioVST3Editor* editor = nullptr;
+    MadeEditor made{*host.controller, doublerResourceDirectory()};
+    IPlugView* view = made.view;
+    AspectRatioVST3Editor* editor = made.editor;
 };
 
 TEST_F(DoublerEditor, OpensAtZoomPointEightAndShrinksToPointSix) {
@@ -182,16 +172,7 @@ TEST_F(DoublerEditor, PictureOfTheEditorAtWork) {
 
 TEST(DoublerEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     DoublerViewHost host;
-    struct Case {
-        const char* name;
-        bool made;
-    };
-    for (const Case& c : {Case{"editor", true}, Case{"Editor", false}, Case{"editor ", false}, Case{"", false},
-                          Case{nullptr, false}, Case{"view", false}}) {
-        IPlugView* view = host.controller->createView(c.name);
-        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
-        if (view != nullptr) view->release();
-    }
+    expectOnlyTheNameEditorMakesAnEditor(*host.controller);
 }
 
 TEST(DoublerEditorNames, EachCustomViewNameMakesItsViewWithIdleCalls) {

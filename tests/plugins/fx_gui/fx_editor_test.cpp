@@ -170,17 +170,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, FxEditorTest, testing::ValuesIn(kKinds), kin
 
 TEST(FxEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     FxTestController* controller = FxTestController::create(FxKind::reverb);
-    struct Case {
-        const char* name;
-        bool made;
-    };
-    const Case cases[] = {{"editor", true}, {"Editor", false}, {"EDITOR", false}, {"editor ", false},
-                          {"", false},      {nullptr, false},  {"view", false}};
-    for (const Case& c : cases) {
-        IPlugView* view = controller->createView(c.name);
-        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
-        if (view != nullptr) view->release();
-    }
+    expectOnlyTheNameEditorMakesAnEditor(*controller);
     controller->terminate();
     controller->release();
 }

@@ -45,23 +45,13 @@ bool contains(const CRect& outer, const CRect& inner) {
 
 class PitchEditor : public testing::Test {
 protected:
-    void SetUp() override {
-        VST3Editor::setResourceDirectory(pitchResourceDirectory());
-        view = host.controller->createView("editor");
-        ASSERT_NE(view, nullptr);
-        editor = static_cast<AspectRatioVST3Editor*>(view);
-    }
-    void TearDown() override {
-        if (view != nullptr) {
-            EXPECT_EQ(view->release(), 0u);
-        }
-        VST3Editor::setResourceDirectory("");
-    }
-    std::vector<std::pair<CView*, CRect>> views() { return viewsWithRects(*editor->getFrame()); }
+    void SetUp() override { ASSERT_TRUE(made); }
+    std::vector<std::pair<CView*, CRect>> views() { return made.views(); }
 
     PitchViewHost host;
-    IPlugView* view = nullptr;
-    AspectRatioVST3Editor* editor = nullptr;
+    MadeEditor made{*host.controller, pitchResourceDirectory()};
+    IPlugView* view = made.view;
+    AspectRatioVST3Editor* editor = made.editor;
 };
 
 TEST_F(PitchEditor, OpensAtZoomPointSeventyTwoAndShrinksToPointFiftyFive) {
@@ -226,16 +216,7 @@ TEST_F(PitchEditor, PicturesWithTheListClosedAndOpen) {
 
 TEST(PitchEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     PitchViewHost host;
-    struct Case {
-        const char* name;
-        bool made;
-    };
-    for (const Case& c : {Case{"editor", true}, Case{"Editor", false}, Case{"editor ", false}, Case{"", false},
-                          Case{nullptr, false}, Case{"view", false}}) {
-        IPlugView* view = host.controller->createView(c.name);
-        EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
-        if (view != nullptr) view->release();
-    }
+    expectOnlyTheNameEditorMakesAnEditor(*host.controller);
 }
 
 TEST(PitchEditorNames, EachCustomViewNameMakesItsOwnViewWithIdleCalls) {
