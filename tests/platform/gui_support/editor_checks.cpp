@@ -118,4 +118,20 @@ MadeEditor::~MadeEditor() {
 
 std::vector<std::pair<CView*, CRect>> MadeEditor::views() const { return viewsWithRects(*editor->getFrame()); }
 
+void expectEditorSizes(const MadeEditor& made, const EditorSizes& sizes) {
+    ASSERT_TRUE(made.editor->isDescriptionLoaded());
+    EXPECT_EQ(made.editor->getMinZoomFactor(), sizes.minZoom);
+    EXPECT_EQ(made.editor->getZoomFactor(), sizes.zoom);
+    EXPECT_EQ(made.editor->getTemplateSize(), sizes.templateSize);
+    Steinberg::ViewRect rect{};
+    ASSERT_EQ(made.view->getSize(&rect), Steinberg::kResultOk);
+    EXPECT_EQ(rect.getWidth(), sizes.width);
+    EXPECT_EQ(rect.getHeight(), sizes.height);
+    Steinberg::ViewRect tiny{0, 0, 10, 10};
+    ASSERT_EQ(made.view->checkSizeConstraint(&tiny), Steinberg::kResultOk);
+    EXPECT_EQ(tiny.getWidth(), sizes.minWidth);
+    EXPECT_EQ(tiny.getHeight(), sizes.minHeight);
+    EXPECT_EQ(made.view->isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
+}
+
 }  // namespace zantrel::test

@@ -3,6 +3,8 @@
 // views laid out without overlaps or clipped text, and its bound controls
 // following the values a host sets.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -48,5 +50,28 @@ public:
     Steinberg::IPlugView* view = nullptr;
     VSTGUI::AspectRatioVST3Editor* editor = nullptr;
 };
+
+// The editor made for `Host`'s controller (see ViewHost) from the
+// descriptions in `resources()`, for the editor tests of a plug-in.
+template <typename Host, std::string (*resources)()>
+class EditorFixture : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(made); }
+    std::vector<std::pair<VSTGUI::CView*, VSTGUI::CRect>> views() { return made.views(); }
+
+    Host host;
+    MadeEditor made{*host.controller, resources()};
+    Steinberg::IPlugView* view = made.view;
+    VSTGUI::AspectRatioVST3Editor* editor = made.editor;
+};
+
+// The editor's zooms as set, its template's size, the size it opens at and
+// the size it shrinks to at its minimum zoom; it opens on X11.
+struct EditorSizes {
+    double minZoom, zoom;
+    VSTGUI::CPoint templateSize;
+    int width, height, minWidth, minHeight;
+};
+void expectEditorSizes(const MadeEditor& made, const EditorSizes& sizes);
 
 }  // namespace zantrel::test

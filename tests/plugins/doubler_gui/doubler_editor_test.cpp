@@ -34,30 +34,10 @@ CRect rectOfView(const std::vector<std::pair<CView*, CRect>>& views, bool meters
     return {};
 }
 
-class DoublerEditor : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(made); }
-    std::vector<std::pair<CView*, CRect>> views() { return made.views(); }
-
-    DoublerViewHost host;
-    MadeEditor made{*host.controller, doublerResourceDirectory()};
-    IPlugView* view = made.view;
-    AspectRatioVST3Editor* editor = made.editor;
-};
+using DoublerEditor = EditorFixture<DoublerViewHost, doublerResourceDirectory>;
 
 TEST_F(DoublerEditor, OpensAtZoomPointEightAndShrinksToPointSix) {
-    ASSERT_TRUE(editor->isDescriptionLoaded());
-    EXPECT_EQ(editor->getMinZoomFactor(), 0.6);
-    EXPECT_EQ(editor->getZoomFactor(), 0.8);
-    EXPECT_EQ(editor->getTemplateSize(), CPoint(720, 476));
-    ViewRect rect{};
-    ASSERT_EQ(view->getSize(&rect), kResultOk);
-    EXPECT_EQ(rect.getWidth(), 576);
-    EXPECT_EQ(rect.getHeight(), 381);
-    ViewRect tiny{0, 0, 10, 10};
-    ASSERT_EQ(view->checkSizeConstraint(&tiny), kResultOk);
-    EXPECT_EQ(tiny.getWidth(), 432);
-    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+    expectEditorSizes(made, {0.6, 0.8, CPoint(720, 476), 576, 381, 432, 286});
 }
 
 // Each of the ten controls and Bypass has one control the user can move; the

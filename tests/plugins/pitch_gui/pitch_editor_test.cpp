@@ -43,31 +43,10 @@ bool contains(const CRect& outer, const CRect& inner) {
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
-class PitchEditor : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(made); }
-    std::vector<std::pair<CView*, CRect>> views() { return made.views(); }
-
-    PitchViewHost host;
-    MadeEditor made{*host.controller, pitchResourceDirectory()};
-    IPlugView* view = made.view;
-    AspectRatioVST3Editor* editor = made.editor;
-};
+using PitchEditor = EditorFixture<PitchViewHost, pitchResourceDirectory>;
 
 TEST_F(PitchEditor, OpensAtZoomPointSeventyTwoAndShrinksToPointFiftyFive) {
-    ASSERT_TRUE(editor->isDescriptionLoaded());
-    EXPECT_EQ(editor->getMinZoomFactor(), 0.55);
-    EXPECT_EQ(editor->getZoomFactor(), 0.72);
-    EXPECT_EQ(editor->getTemplateSize(), CPoint(1080, 720));
-    ViewRect rect{};
-    ASSERT_EQ(view->getSize(&rect), kResultOk);
-    EXPECT_EQ(rect.getWidth(), 778);
-    EXPECT_EQ(rect.getHeight(), 518);
-    ViewRect tiny{0, 0, 10, 10};
-    ASSERT_EQ(view->checkSizeConstraint(&tiny), kResultOk);
-    EXPECT_EQ(tiny.getWidth(), 594);
-    EXPECT_EQ(tiny.getHeight(), 396);
-    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+    expectEditorSizes(made, {0.55, 0.72, CPoint(1080, 720), 778, 518, 594, 396});
 }
 
 // The keyboard holds the twelve note targets and the target-note meter, the
