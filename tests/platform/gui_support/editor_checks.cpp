@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gui/cairo/cairo_context.h"
+#include "platform/gui/controls/knob.h"
 #include "platform/gui/controls/param_display.h"
 
 namespace zantrel::test {
@@ -132,6 +133,26 @@ void expectEditorSizes(const MadeEditor& made, const EditorSizes& sizes) {
     EXPECT_EQ(tiny.getWidth(), sizes.minWidth);
     EXPECT_EQ(tiny.getHeight(), sizes.minHeight);
     EXPECT_EQ(made.view->isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
+}
+
+bool clickButton(VST3Editor& editor, int32_t tag) {
+    CFrame& frame = *editor.getFrame();
+    for (const auto& [v, r] : viewsWithRects(frame)) {
+        auto* button = dynamic_cast<COnOffButton*>(v);
+        if (button == nullptr || button->getTag() != tag) continue;
+        frame.mouseDown(CPoint(r.getCenter().x * frame.getZoom(), r.getCenter().y * frame.getZoom()), kLButton);
+        return true;
+    }
+    return false;
+}
+
+CRect redrawnByOneTick(VST3Editor& editor) {
+    CFrame& frame = *editor.getFrame();
+    frame.setZoom(1.0);
+    CRect dirty;
+    frame.takeDirtyRect(dirty);
+    editor.idle();
+    return frame.takeDirtyRect(dirty) ? dirty : CRect();
 }
 
 }  // namespace zantrel::test

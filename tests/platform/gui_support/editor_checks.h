@@ -51,6 +51,14 @@ public:
     VSTGUI::AspectRatioVST3Editor* editor = nullptr;
 };
 
+// A left click in the middle of the on/off button bound to `tag`, through the
+// open editor's frame at its zoom; false when there is no such button.
+bool clickButton(VSTGUI::VST3Editor& editor, int32_t tag);
+
+// What one idle tick of the open editor marks for redrawing, at zoom 1;
+// empty when nothing.
+VSTGUI::CRect redrawnByOneTick(VSTGUI::VST3Editor& editor);
+
 // The editor made for `Host`'s controller (see ViewHost) from the
 // descriptions in `resources()`, for the editor tests of a plug-in.
 template <typename Host, std::string (*resources)()>

@@ -105,12 +105,7 @@ TEST_F(DoublerEditor, ControlsFollowValuesTheHostSets) {
 
 TEST_F(DoublerEditor, TheBypassButtonEditsBypass) {
     ASSERT_TRUE(editor->open());
-    CFrame* frame = editor->getFrame();
-    const double zoom = frame->getZoom();
-    for (const auto& [v, r] : views()) {
-        auto* button = dynamic_cast<COnOffButton*>(v);
-        if (button != nullptr) frame->mouseDown(CPoint(r.getCenter().x * zoom, r.getCenter().y * zoom), kLButton);
-    }
+    ASSERT_TRUE(clickButton(*editor, 10));
     EXPECT_EQ(editGestures(*host.handler), (std::vector<EditGesture>{{10, 1.0}}));
     EXPECT_EQ(host.controller->getParamNormalized(10), 1.0);
 }
@@ -118,11 +113,7 @@ TEST_F(DoublerEditor, TheBypassButtonEditsBypass) {
 // Both views redraw at every tick, whether or not a value moved.
 TEST_F(DoublerEditor, EachIdleTickRedrawsBothViews) {
     ASSERT_TRUE(editor->open());
-    editor->getFrame()->setZoom(1.0);
-    CRect dirty;
-    editor->getFrame()->takeDirtyRect(dirty);
-    editor->idle();
-    ASSERT_TRUE(editor->getFrame()->takeDirtyRect(dirty));
+    const CRect dirty = redrawnByOneTick(*editor);
     const auto all = views();
     CRect expected = rectOfView(all, false);
     expected.unite(rectOfView(all, true));

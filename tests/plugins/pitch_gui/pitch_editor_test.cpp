@@ -138,13 +138,7 @@ TEST_F(PitchEditor, ControlsFollowValuesTheHostSets) {
 
 TEST_F(PitchEditor, TheManualPitchButtonAndAKnobEditTheirParameters) {
     ASSERT_TRUE(editor->open());
-    CFrame* frame = editor->getFrame();
-    const double zoom = frame->getZoom();
-    auto window = [&](CPoint p) { return CPoint(p.x * zoom, p.y * zoom); };
-    for (const auto& [v, r] : views()) {
-        auto* button = dynamic_cast<COnOffButton*>(v);
-        if (button != nullptr && button->getTag() == 29) frame->mouseDown(window(r.getCenter()), kLButton);
-    }
+    ASSERT_TRUE(clickButton(*editor, 29));
     EXPECT_EQ(editGestures(*host.handler), (std::vector<EditGesture>{{29, 1.0}}));
     EXPECT_EQ(host.controller->getParamNormalized(29), 1.0);
 }
@@ -152,11 +146,7 @@ TEST_F(PitchEditor, TheManualPitchButtonAndAKnobEditTheirParameters) {
 // The display and the lane redraw at every tick, the closed panel its header.
 TEST_F(PitchEditor, EachIdleTickRedrawsTheViewsThatMove) {
     ASSERT_TRUE(editor->open());
-    editor->getFrame()->setZoom(1.0);
-    CRect dirty;
-    editor->getFrame()->takeDirtyRect(dirty);
-    editor->idle();
-    ASSERT_TRUE(editor->getFrame()->takeDirtyRect(dirty));
+    const CRect dirty = redrawnByOneTick(*editor);
     const auto all = views();
     CRect expected = rectOf<PitchDisplay>(all);
     expected.unite(rectOf<ManualPitchGraph>(all));
