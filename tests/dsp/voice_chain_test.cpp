@@ -283,6 +283,53 @@ TEST(VoiceChain, DetectorAttackAndReleaseAreTimeConstants) {
     }
 }
 
+// sox's compand follows the level with the same one-pole attack and release
+// and applies a hard-knee curve given as points in dB, so, fed the high-passed
+// signal (sox's own, as above), it is an independent compressor: on noise that
+// drops by 26 dB and rises again, attack, release, static curve and output
+// gain all show. The dry share is then blended in as the mix says.
+TEST(VoiceChain, CompressorAndOutputGainMatchSoxCompand) {
+    const struct {
+        double thresholdDb, ratio, attackMs, releaseMs, outputDb, mix;
+        double soxAttackMs;  // below 0.1 ms the chain's detector uses 0.1 ms
+    } rows[] = {
+        {-18.0, 3.0, 10.0, 100.0, 0.0, 1.0, 10.0},   {-30.0, 12.0, 0.1, 10.0, 3.0, 1.0, 0.1},
+        {-40.0, 2.0, 1.0, 510.0, -6.0, 0.5, 1.0},    {-12.0, 1.5, 0.05, 50.0, 0.0, 0.3, 0.1},
+        {-24.0, 1.0, 5.0, 200.0, -3.0, 1.0, 5.0},
+    };
+    Signal in = test::noise(14400, 21u, 0.4);
+    for (size_t n = 4800; n < 9600; ++n) in[n] *= 0.05f;
+    const std::vector<double> z = soxHighPass(in, 80.0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.thresholdDb << " dB, " << row.ratio << ":1, " << row.attackMs << "/"
+                                        << row.releaseMs << " ms, " << row.outputDb << " dB, mix " << row.mix);
+        Controls c = plain(80.0);
+        c.threshold = row.thresholdDb;
+        c.ratio = row.ratio;
+        c.attack = row.attackMs;
+        c.release = row.releaseMs;
+        c.output = row.outputDb;
+        c.mix = row.mix;
+        VoiceChain chain = at(kRate);
+        const Signal out = run(chain, in, c);
+
+        const double t = row.thresholdDb;
+        char effect[160];
+        // Points: unity up to the threshold, then 1/ratio of each dB over it;
+        // the gain is the output gain, the detector starts from silence.
+        std::snprintf(effect, sizeof effect, "compand %g,%g -200,-200,%g,%g,0,%g %g -200", row.soxAttackMs / 1000.0,
+                      row.releaseMs / 1000.0, t, t, t - t / row.ratio, row.outputDb);
+        const auto wet = test::soxEffect(toFloat(z), kRate, effect);
+        ASSERT_TRUE(wet) << effect;
+        std::vector<double> want(in.size());
+        for (size_t n = 0; n < in.size(); ++n) want[n] = (1.0 - row.mix) * in[n] + row.mix * (*wet)[n];
+        EXPECT_LT(worstDifference(out, want), 1e-4);  // the reference passes through 32-bit floats
+        if (row.ratio > 1.0) {
+            EXPECT_GT(chain.gainReduction, 0.0);  // the curve was reached, not only the unity part
+        }
+    }
+}
+
 // Output gain applies to the wet part only; mix blends it with the clamped
 // input: |(1 - m) + m * G * H(f)| at a tone, H the high-pass and flat shelf.
 TEST(VoiceChain, OutputGainAndMixBlendWetWithTheClampedInput) {

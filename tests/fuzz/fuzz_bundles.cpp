@@ -1,5 +1,6 @@
 #include "tests/fuzz/fuzz_bundles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -38,6 +39,7 @@ std::vector<FuzzBundle>& fuzzBundles() {
                 }
             }
             ZANTREL_FUZZ_CHECK(haveProcessor && haveController, "%s offers no processor and controller", name.c_str());
+            b.bypassPassesRawInput = name == "ZantrelDoubler" || name == "ZantrelVoiceChain";
             b.processor = newProcessor(b);
             b.controller = newController(b);
             for (int32 i = 0; i < b.controller->getParameterCount(); ++i) {
@@ -136,10 +138,18 @@ void checkStateLayout(const Bytes& bytes, const char* bundle) {
     }
 }
 
-void checkSamples(const float* samples, int32_t frames, const char* bundle) {
+namespace {
+bool sane(float x) { return std::isfinite(x) && std::fabs(x) <= 8.0f; }
+}  // namespace
+
+void checkSamples(const float* samples, int32_t frames, const FuzzBundle& bundle,
+                  const std::vector<float*>& inputs) {
     for (int32_t i = 0; i < frames; ++i) {
-        ZANTREL_FUZZ_CHECK(std::isfinite(samples[i]) && std::fabs(samples[i]) <= 8.0f, "%s: sample %d is %g", bundle,
-                           i, static_cast<double>(samples[i]));
+        if (sane(samples[i])) continue;
+        const bool rawInputLeftRange = bundle.bypassPassesRawInput &&
+            std::any_of(inputs.begin(), inputs.end(), [&](const float* in) { return in != nullptr && !sane(in[i]); });
+        ZANTREL_FUZZ_CHECK(rawInputLeftRange, "%s: sample %d is %g", bundle.name.c_str(), i,
+                           static_cast<double>(samples[i]));
     }
 }
 

@@ -28,6 +28,9 @@ struct FuzzBundle {
     // them over with startBundle() below.
     host::Ref<Steinberg::Vst::IComponent> processor;
     host::Ref<Steinberg::Vst::IEditController> controller;
+    // Bypass hands the host back its own samples, non-finite ones included
+    // (the doubler and the voice chain).
+    bool bypassPassesRawInput = false;
     Bytes defaults;  // the state of a new processor
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> controllerDefaults;
 };
@@ -66,7 +69,10 @@ Steinberg::tresult loadControllerState(Steinberg::Vst::IEditController* controll
 // Every plug-in's state is a 32-bit version and normalised doubles: checks
 // that layout and that every value is finite within 0..1.
 void checkStateLayout(const Bytes& bytes, const char* bundle);
-// Output samples finite within -8..8.
-void checkSamples(const float* samples, int32_t frames, const char* bundle);
+// Output samples finite within -8..8; where the bundle's bypass passes the
+// raw input, a frame whose input left that range may too (the doubler's mono
+// fold of two huge sides can even reach infinity).
+void checkSamples(const float* samples, int32_t frames, const FuzzBundle& bundle,
+                  const std::vector<float*>& inputs);
 
 }  // namespace zantrel::fuzz

@@ -1,8 +1,9 @@
 // Fuzzes every plug-in's processor with whatever a host could send: set-ups
 // at any rate, bus offers, activation calls in any order, blocks of any size
 // and shape with any samples, parameter queues and notes, and states. Every
-// block that is processed gives finite output within -8..8 and meters only
-// as normalised values; every saved state has the shared layout.
+// block that is processed gives finite output within -8..8 (bar the raw input
+// a bypass passes on) and meters only as normalised values; every saved state
+// has the shared layout.
 
 #include <cmath>
 #include <cstdint>
@@ -44,7 +45,8 @@ void fillInput(FuzzInput& in, std::vector<float>& channel, int32 frames) {
     }
 }
 
-void runBlock(FuzzInput& in, const char* name, IAudioProcessor* processor, int32& frameBudget) {
+void runBlock(FuzzInput& in, const FuzzBundle& bundle, IAudioProcessor* processor, int32& frameBudget) {
+    const char* name = bundle.name.c_str();
     const int32 frames = static_cast<int32>(in.below(kMaxFrames + 1));
     const int32 inChannels = in.byte() % 4;
     const int32 outChannels = in.byte() % 4;
@@ -95,7 +97,7 @@ void runBlock(FuzzInput& in, const char* name, IAudioProcessor* processor, int32
     frameBudget -= frames;
     if (processor->process(data) != kResultOk) return;
     for (float* out : outs) {
-        if (out != nullptr) checkSamples(out, frames, name);
+        if (out != nullptr) checkSamples(out, frames, bundle, ins);
     }
     for (const host::ParamPoint& p : outputChanges->points()) {
         ZANTREL_FUZZ_CHECK(std::isfinite(p.value) && p.value >= 0.0 && p.value <= 1.0, "%s: meter %u sent %g", name,
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case activate: component->setActive(in.byte() & 1); break;
             case processing: processor->setProcessing(in.byte() & 1); break;
-            case block: runBlock(in, name, processor.get(), frameBudget); break;
+            case block: runBlock(in, bundle, processor.get(), frameBudget); break;
             case loadStateOp: loadState(component, in.bytes(160)); break;
             case saveStateOp: {
                 Bytes bytes;

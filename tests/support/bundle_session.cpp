@@ -118,12 +118,19 @@ RawBlock rawBlock(std::vector<float*> in, std::vector<float*> out, int32_t numSa
 tresult processRaw(host::PluginInstance& plugin, RawBlock& block) { return processRaw(plugin.processor(), block); }
 
 tresult processRaw(IAudioProcessor* processor, RawBlock& block) {
+    // A bus of no channels still has its array when the block says so: an
+    // empty vector's data() may be null, which reads as no array at all.
+    float* noChannels[1] = {nullptr};
+    const auto array = [&](std::vector<float*>& channels, bool present) {
+        if (!present) return static_cast<float**>(nullptr);
+        return channels.empty() ? noChannels : channels.data();
+    };
     AudioBusBuffers in;
     in.numChannels = static_cast<int32>(block.in.size());
-    in.channelBuffers32 = block.inArray ? block.in.data() : nullptr;
+    in.channelBuffers32 = array(block.in, block.inArray);
     AudioBusBuffers out;
     out.numChannels = static_cast<int32>(block.out.size());
-    out.channelBuffers32 = block.outArray ? block.out.data() : nullptr;
+    out.channelBuffers32 = array(block.out, block.outArray);
     out.silenceFlags = block.silenceFlags;
 
     auto inputChanges = host::make<host::ParameterChanges>();

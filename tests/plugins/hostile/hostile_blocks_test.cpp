@@ -130,7 +130,8 @@ TEST_P(HostileSamples, GarbageThenVoiceLeavesNoPoisonedState) {
         Channels head(2);
         for (size_t c = 0; c < 2; ++c) head[c].assign(in[c].begin(), in[c].end() - after);
         const std::vector<host::ParamPoint> bypass = {{row.bypassId, 0, g.bypassed ? 1.0 : 0.0}};
-        ASSERT_TRUE(renderSane(row, *s.plugin, head, kBlock, bypass));
+        const OutputRule rule = g.bypassed && row.bypassPassesRawInput ? OutputRule::rawInput : OutputRule::sane;
+        ASSERT_TRUE(renderSane(row, *s.plugin, head, kBlock, bypass, nullptr, rule));
         Channels out;
         ASSERT_TRUE(renderSane(row, *s.plugin, tail, kBlock, {{row.bypassId, 0, 0.0}}, &out));
         if (referenceDb > -80.0) {

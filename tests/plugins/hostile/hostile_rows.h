@@ -32,6 +32,10 @@ struct HostileRow {
     uint32_t latency;              // samples, whatever the rate
     std::vector<uint32_t> acceptedVersions;  // state versions the reader takes
     MissingOutput missingOutput = MissingOutput::refused;
+    // Bypass hands the host back its own samples untouched, non-finite ones
+    // included; while bypassed the output must then be the input bit for bit
+    // instead of finite within -8..8.
+    bool bypassPassesRawInput = false;
 };
 
 // IDs first..last inclusive.

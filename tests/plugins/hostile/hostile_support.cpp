@@ -112,6 +112,17 @@ AssertionResult saneSamples(const float* samples, int frames) {
     return AssertionSuccess();
 }
 
+namespace {
+AssertionResult sameBits(const float* expected, const float* samples, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (std::memcmp(&expected[i], &samples[i], sizeof(float)) != 0) {
+            return AssertionFailure() << "sample " << i << " is " << samples[i] << ", not the input " << expected[i];
+        }
+    }
+    return AssertionSuccess();
+}
+}  // namespace
+
 AssertionResult saneAudio(const Channels& audio) {
     for (size_t c = 0; c < audio.size(); ++c) {
         AssertionResult r = saneSamples(audio[c].data(), static_cast<int>(audio[c].size()));
@@ -150,7 +161,8 @@ AssertionResult wellFormedState(const HostileRow& row, const Bytes& bytes) {
 }
 
 AssertionResult renderSane(const HostileRow& row, host::PluginInstance& plugin, const Channels& in,
-                           int32_t blockSize, const std::vector<host::ParamPoint>& changes, Channels* out) {
+                           int32_t blockSize, const std::vector<host::ParamPoint>& changes, Channels* out,
+                           OutputRule rule) {
     const int32_t outChannels = plugin.busChannels(kOutput, 0);
     const size_t frames = in.empty() ? 0 : in[0].size();
     Channels result(static_cast<size_t>(outChannels), std::vector<float>(frames, 0.0f));
@@ -164,7 +176,8 @@ AssertionResult renderSane(const HostileRow& row, host::PluginInstance& plugin, 
         const tresult r = plugin.processBlock(inPtrs.data(), outPtrs.data(), n, pos == 0 ? changes : none);
         if (r != kResultOk) return AssertionFailure() << "block at " << pos << " answered " << r;
         for (size_t c = 0; c < result.size(); ++c) {
-            AssertionResult sane = saneSamples(outPtrs[c], n);
+            AssertionResult sane = rule == OutputRule::sane ? saneSamples(outPtrs[c], n)
+                                                            : sameBits(inPtrs.at(c), outPtrs[c], n);
             if (!sane) return sane << " of channel " << c << " in the block at " << pos;
         }
         AssertionResult meters = saneMeters(row, plugin.outputChanges());

@@ -51,11 +51,15 @@ testing::AssertionResult saneMeters(const HostileRow& row, const std::vector<hos
 // value finite within 0..1.
 testing::AssertionResult wellFormedState(const HostileRow& row, const Bytes& bytes);
 
+// What every output block must be: finite within -8..8, or (a bypass that
+// passes the raw input) the input of its channel bit for bit.
+enum class OutputRule { sane, rawInput };
+
 // Runs `in` block by block through the host, checking every block's output
-// and meters; the output lands in `out` when given.
+// by `rule` and its meters; the output lands in `out` when given.
 testing::AssertionResult renderSane(const HostileRow& row, host::PluginInstance& plugin, const Channels& in,
                                     int32_t blockSize, const std::vector<host::ParamPoint>& changes = {},
-                                    Channels* out = nullptr);
+                                    Channels* out = nullptr, OutputRule rule = OutputRule::sane);
 
 // What the host can see of a plug-in's settings: the processor's saved state
 // and every value of the controller.
