@@ -15,8 +15,9 @@ mkdir -p "$out"
 # Values set on a controller before its editor opens, as a host would, so the
 # picture shows the editor at work: the pitch corrector hears an A3 sung 18
 # cents sharp in C major and has a phrase drawn into its manual pitch lane;
-# the voice chain has its high-pass, presence and compressor moved and its
-# meters showing a loud phrase.
+# the doubler's meters show a voice singing a little below full scale; the
+# voice chain has its high-pass, presence and compressor moved and its meters
+# showing a loud phrase.
 editor_values() {
   case $1 in
     ZantrelVoiceChain)
@@ -25,6 +26,8 @@ editor_values() {
       echo "1=0.5 7=0.2224 8=0.448818897637795 9=0.93 10=0.78 11=0.77" \
            "34=0.409836 35=0.442623 36=0.475410 37=0.524590 38=0.475410 39=0.442623 40=0.409836" \
            "41=0.409836 62=0.203125" ;;
+    ZantrelDoubler)
+      echo "11=0.86 12=0.9 13=0.71 14=0.64" ;;
   esac
 }
 

@@ -7,6 +7,7 @@
 
 #include "dsp/sample_rate.h"
 #include "dsp/vocal_doubler.h"
+#include "platform/gui/vst3/vst3editor.h"
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
 #include "plugins/common/flush_to_zero.h"
@@ -16,6 +17,7 @@
 #include "plugins/common/process_block.h"
 #include "plugins/common/tail_samples.h"
 #include "plugins/common/vocal_processor.h"
+#include "plugins/doubler/doubler_editor.h"
 #include "plugins/doubler/doubler_params.h"
 
 using namespace Steinberg;
@@ -130,11 +132,18 @@ void DoublerProcessor::runFrames(ProcessData& data, bool stereo) {
 // Controller
 
 // Controls and Bypass show their clamped value; meters show x as given.
-class DoublerController : public zantrel::LinearController<zantrel::kDoublerStoredParams> {
+class DoublerController : public zantrel::LinearController<zantrel::kDoublerStoredParams>,
+                          public VSTGUI::VST3EditorDelegate {
 public:
     static FUnknown* createInstance(void*) { return static_cast<IEditController*>(new DoublerController); }
 
     DoublerController() : LinearController(zantrel::kDoublerParams, false) {}
+
+    IPlugView* createView(FIDString name) override { return zantrel::doublerCreateEditor(name, this); }
+    VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes&,
+                                    const VSTGUI::IUIDescription*, VSTGUI::VST3Editor*) override {
+        return zantrel::doublerCreateCustomView(name, this);
+    }
 };
 
 }  // namespace
