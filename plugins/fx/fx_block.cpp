@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/double_pair.h"
 #include "dsp/sample_guard.h"
+
+// Lanes stay inside the kernel.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
@@ -16,6 +20,22 @@ constexpr uint32_t kCarrierId = 0;
 constexpr int kLowestCarrier = 36;
 constexpr int kHighestCarrier = 84;
 constexpr float kSilence = 1e-9f;
+
+// Whether every sample lies below kSilence in magnitude, several at a time.
+ZANTREL_LANE_KERNEL(isSilent, (const float* samples, int frames, bool* silent), {
+    constexpr int kLanes = sizeof(Lanes) / sizeof(double);
+    using Bits = decltype(Lanes{} < Lanes{});
+    Bits loud{};  // a lane's bits all set once one of its samples was not below
+    int i = 0;
+    for (; i + kLanes <= frames; i += kLanes) {
+        const Lanes x = loadWidened<Lanes>(samples + i);
+        loud |= ~((x < 0.0 ? -x : x) < kSilence);
+    }
+    bool quiet = true;
+    for (int lane = 0; lane < kLanes; ++lane) quiet = quiet && loud[lane] == 0;
+    for (; i < frames; ++i) quiet = quiet && std::fabs(samples[i]) < kSilence;
+    *silent = quiet;
+})
 
 }  // namespace
 
@@ -77,18 +97,20 @@ FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData&
     bool rightSilent = true;
     for (int32 start = 0; start < data.numSamples; start += kPiece) {
         const int32 n = std::min(kPiece, data.numSamples - start);
-        engine.processBlock(inLeft != nullptr ? inLeft + start : kSilentInput,
-                            inRight != nullptr ? inRight + start : kSilentInput, yLeft, yRight, n, bypass);
-        for (int32 i = 0; i < n; ++i) {
-            Sample32& left = outLeft[start + i];
-            if (stereo) {
-                left = yLeft[i];
-                outRight[start + i] = yRight[i];
-                rightSilent = rightSilent && std::fabs(yRight[i]) < kSilence;
-            } else {
-                left = (yLeft[i] + yRight[i]) * 0.5f;
+        const Sample32* l = inLeft != nullptr ? inLeft + start : kSilentInput;
+        const Sample32* r = inRight != nullptr ? inRight + start : kSilentInput;
+        if (stereo) {
+            // The engine reads a piece before it writes it, so it may write
+            // over the host's input.
+            engine.processBlock(l, r, outLeft + start, outRight + start, n, bypass);
+            if (leftSilent) isSilent(outLeft + start, n, &leftSilent);
+            if (rightSilent) isSilent(outRight + start, n, &rightSilent);
+        } else {
+            engine.processBlock(l, r, yLeft, yRight, n, bypass);
+            for (int32 i = 0; i < n; ++i) {
+                outLeft[start + i] = (yLeft[i] + yRight[i]) * 0.5f;
+                leftSilent = leftSilent && std::fabs(outLeft[start + i]) < kSilence;
             }
-            leftSilent = leftSilent && std::fabs(left) < kSilence;
         }
     }
     out.silenceFlags = (leftSilent ? 1u : 0u) | (stereo && rightSilent ? 2u : 0u);
