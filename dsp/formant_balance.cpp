@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "dsp/sample_rate.h"
+
 namespace zantrel {
 
 namespace {
@@ -25,8 +27,9 @@ void splitBands(double x, const double* coef, double* low, double* band) {
 }  // namespace
 
 void FormantBalance::reset(double sampleRate) {
-    for (int i = 0; i < kSplits; ++i) splitCoef[i] = std::exp(kSplitExponents[i] / sampleRate);
-    envCoef = std::exp(-1.0 / (kEnvelopeSeconds * sampleRate));
+    const double rate = clampSampleRate(sampleRate);
+    for (int i = 0; i < kSplits; ++i) splitCoef[i] = std::exp(kSplitExponents[i] / rate);
+    envCoef = std::exp(-1.0 / (kEnvelopeSeconds * rate));
     std::fill(std::begin(dryLow), std::end(dryLow), 0.0);
     std::fill(std::begin(wetLow), std::end(wetLow), 0.0);
     std::fill(std::begin(dryEnv), std::end(dryEnv), 0.0);
