@@ -75,13 +75,14 @@ template <typename V>
 
 }  // namespace zantrel
 
-// Where GCC builds for x86-64 ELF it can compile a kernel for AVX-512, AVX2
-// (the first with whole-width integer lanes), AVX and the baseline, and pick
-// one when the library loads.
+// Where GCC builds for x86-64 ELF it can compile a kernel for AVX-512 (with
+// its 32 registers for lanes of every width), AVX2 (the first with
+// whole-width integer lanes), AVX and the baseline, and pick one when the
+// library loads.
 // The core is built without contracting a product and a sum into one fused
 // multiply-add (dsp/CMakeLists.txt), so every version computes the same bits.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define ZANTREL_AVX_CLONES __attribute__((target_clones("avx512f", "avx2", "avx", "default")))
+#define ZANTREL_AVX_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "avx", "default")))
 #else
 #define ZANTREL_AVX_CLONES
 #endif
