@@ -92,30 +92,20 @@ template <typename V>
 // holds whole (eight doubles with AVX-512, four with AVX2 or AVX, two on the
 // baseline; a wider vector would be split and its comparisons done one lane
 // at a time), the version picked when the library loads.
+// One version of such a kernel: `lanes` for the processor `target`.
+#define ZANTREL_LANE_VERSION(target, lanes, name, parameters, ...) \
+    target void name parameters {                                  \
+        using Lanes = lanes;                                       \
+        __VA_ARGS__                                                \
+    }
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define ZANTREL_LANE_KERNEL(name, parameters, ...)                                                                    \
-    __attribute__((target("avx512f"))) void name parameters {                                                         \
-        using Lanes = DoubleOct;                                                                                      \
-        __VA_ARGS__                                                                                                   \
-    }                                                                                                                 \
-    __attribute__((target("avx2"))) void name parameters {                                                            \
-        using Lanes = DoubleQuad;                                                                                     \
-        __VA_ARGS__                                                                                                   \
-    }                                                                                                                 \
-    __attribute__((target("avx"))) void name parameters {                                                             \
-        using Lanes = DoubleQuad;                                                                                     \
-        __VA_ARGS__                                                                                                   \
-    }                                                                                                                 \
-    __attribute__((target("default"))) void name parameters {                                                         \
-        using Lanes = DoublePair;                                                                                     \
-        __VA_ARGS__                                                                                                   \
-    }
+#define ZANTREL_LANE_KERNEL(name, parameters, ...)                                                         \
+    ZANTREL_LANE_VERSION(__attribute__((target("avx512f"))), DoubleOct, name, parameters, __VA_ARGS__)    \
+    ZANTREL_LANE_VERSION(__attribute__((target("avx2"))), DoubleQuad, name, parameters, __VA_ARGS__)      \
+    ZANTREL_LANE_VERSION(__attribute__((target("avx"))), DoubleQuad, name, parameters, __VA_ARGS__)       \
+    ZANTREL_LANE_VERSION(__attribute__((target("default"))), DoublePair, name, parameters, __VA_ARGS__)
 #else
-#define ZANTREL_LANE_KERNEL(name, parameters, ...) \
-    void name parameters {                         \
-        using Lanes = DoublePair;                  \
-        __VA_ARGS__                                \
-    }
+#define ZANTREL_LANE_KERNEL(name, parameters, ...) ZANTREL_LANE_VERSION(, DoublePair, name, parameters, __VA_ARGS__)
 #endif
 // A lambda that works on lanes inside such a kernel: inlined into each
 // version, so it is built for that version's processor.

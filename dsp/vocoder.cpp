@@ -202,8 +202,8 @@ void runBands(BandQuad (&quads)[kQuads], const DoubleQuad& attack, const DoubleQ
             const DoubleQuad termA = b.env * (b.carHigh - b.carLow) * b.weight;
             const DoubleQuad termB = b.env * (b.car2High - b.car2Low) * b.weight;
             // Band by band, A and B as one pair.
-            const DoubleQuad even = __builtin_shuffle(termA, termB, BitsQuad{0, 4, 2, 6});
-            const DoubleQuad odd = __builtin_shuffle(termA, termB, BitsQuad{1, 5, 3, 7});
+            const DoubleQuad even = __builtin_shufflevector(termA, termB, 0, 4, 2, 6);
+            const DoubleQuad odd = __builtin_shufflevector(termA, termB, 1, 5, 3, 7);
             sums = sums + DoublePair{even[0], even[1]};
             sums = sums + DoublePair{odd[0], odd[1]};
             sums = sums + DoublePair{even[2], even[3]};

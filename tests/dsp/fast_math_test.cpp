@@ -74,7 +74,8 @@ TEST(FastSine, LanesGiveTheScalarBits) {
         const DoubleQuad s = FastMath::sinLanes(x);
         for (int lane = 0; lane < 4; ++lane) {
             const double scalar = FastMath::sin(angles[i + static_cast<size_t>(lane)]);
-            ASSERT_EQ(std::memcmp(&s[lane], &scalar, sizeof scalar), 0) << "x = " << angles[i + static_cast<size_t>(lane)];
+            const double fromLane = s[lane];
+            ASSERT_EQ(std::memcmp(&fromLane, &scalar, sizeof scalar), 0) << "x = " << angles[i + static_cast<size_t>(lane)];
         }
     }
 }
