@@ -33,39 +33,25 @@ struct FxCharacter {
     StereoFrame process(float left, float right, const FxControls& controls, FxKind kind) {
         return processOneFrame(*this, left, right, controls, kind);
     }
-    // Radio voice saturates with the fast tanh (see dsp/fast_math.h).
+    // The radio voice's tanh and the robot vox's and tremolo's sine are the
+    // fast ones (see dsp/fast_math.h).
     void processBlock(const StereoBlock& block, const FxControls& controls, FxKind kind);
     // Math is PlainMath or FastMath; tests compare the two.
     template <typename Math>
     void processBlockWith(const StereoBlock& block, const FxControls& controls, FxKind kind);
 
-private:
-    struct Wet {
-        double left;
-        double right;
-    };
-    // Advances the counter; true when this frame redesigns the filters.
-    bool updateDue(uint32_t mask);
-    void setBandLimit(const BiquadCoefficients& highPass, const BiquadCoefficients& lowPass);
-    // The frames of a run: `wetOf(xL, xR)` gives each frame's wet pair, then
-    // the mix and output stage and the oscillator step.
-    template <typename WetOf>
-    void run(const StereoBlock& block, const FxControls& controls, double phaseStep, WetOf&& wetOf);
-public:
-    // The radio voice's wet = clean y + colour tanh(drive y) / norm.
-    struct Saturation {
-        double drive;
-        double colour;
-        double clean;
-        double norm;
-    };
+    struct Piece;  // a piece of a run: filter outputs and oscillator phases
 
 private:
-    // The radio voice with FastMath: filters frame by frame, then the
-    // saturation several samples at a time.
-    template <typename BandLimit>
-    void radioVoiceFast(const StereoBlock& block, const FxControls& controls, double phaseStep, const Saturation& s,
-                        BandLimit& bandLimit);
+    struct BandLimit;
+    // The frames of a piece through the band limit (first and second stage
+    // of each channel), redesigned where the counter says.
+    void bandLimit(const StereoBlock& block, int start, int frames, BandLimit& design, Piece& piece);
+    // The frames of a piece through the wah's band pass, redesigned from the
+    // oscillator every 32 frames.
+    void wah(const StereoBlock& block, int start, int frames, const FxControls& controls, Piece& piece);
+    // Records the oscillator's phase at each frame of a piece and steps it on.
+    void tracePhase(double step, int frames, Piece& piece);
 };
 
 }  // namespace zantrel

@@ -8,6 +8,7 @@
 #include "dsp/dynamics_parts.h"
 #include "dsp/fast_math.h"
 #include "dsp/mix_output.h"
+#include "dsp/sample_guard.h"
 
 // The quads of fastGains never cross a call (everything they pass through is
 // inlined), so the calling convention of wide vectors does not matter here.
@@ -88,6 +89,30 @@ void fastGains(const GainComputer& g, const double* envelope, int frames, double
     for (; i < frames; ++i) g.frame<FastMath>(envelope[i], gain[i], reduction[i]);
 }
 
+// Both channels times their frame's gain, through the mix and output stage,
+// several frames at a time.
+ZANTREL_LANE_KERNEL(applyGains, (const StereoBlock& b, int start, int frames, const double* gain, const MixOutputStage& out), {
+    constexpr int kLanes = sizeof(Lanes) / sizeof(double);
+    const float* inL = b.left + start;
+    const float* inR = b.right + start;
+    float* outL = b.outLeft + start;
+    float* outR = b.outRight + start;
+    int i = 0;
+    for (; i + kLanes <= frames; i += kLanes) {
+        const Lanes g = loadLanes<Lanes>(gain + i);
+        const Lanes xL = loadWidened<Lanes>(inL + i);
+        const Lanes xR = loadWidened<Lanes>(inR + i);
+        storeGuarded(outL + i, out.mixed(xL, g * xL));
+        storeGuarded(outR + i, out.mixed(xR, g * xR));
+    }
+    for (; i < frames; ++i) {
+        const double xL = inL[i];
+        const double xR = inR[i];
+        outL[i] = out.apply(xL, gain[i] * xL);
+        outR[i] = out.apply(xR, gain[i] * xR);
+    }
+})
+
 }  // namespace
 
 template <typename Math>
@@ -108,22 +133,22 @@ void FxCompressor::processBlockWith(const StereoBlock& b, const FxControls& c) {
     double reduction[kPiece];
     for (int start = 0; start < b.frames; start += kPiece) {
         const int n = std::min(kPiece, b.frames - start);
+        double low[2] = {lowL, lowR};
+        double env = std::max(envL, envR);
         for (int i = 0; i < n; ++i) {
-            const double detector = std::max(std::abs(splitHighBand(lowL, b.left[start + i], scStep)),
-                                             std::abs(splitHighBand(lowR, b.right[start + i], scStep)));
-            envL = envR = envelope[i] = followEnvelope(std::max(envL, envR), detector, attackStep, releaseStep);
+            const double detector = std::max(std::abs(splitHighBand(low[0], b.left[start + i], scStep)),
+                                             std::abs(splitHighBand(low[1], b.right[start + i], scStep)));
+            env = envelope[i] = followEnvelope(env, detector, attackStep, releaseStep);
         }
+        lowL = low[0];
+        lowR = low[1];
+        if (n > 0) envL = envR = env;
         if constexpr (std::is_same_v<Math, FastMath>) {
             fastGains(computer, envelope, n, gain, reduction);
         } else {
             for (int i = 0; i < n; ++i) computer.frame<Math>(envelope[i], gain[i], reduction[i]);
         }
-        for (int i = 0; i < n; ++i) {
-            const double xL = b.left[start + i];
-            const double xR = b.right[start + i];
-            b.outLeft[start + i] = out.apply(xL, gain[i] * xL);
-            b.outRight[start + i] = out.apply(xR, gain[i] * xR);
-        }
+        applyGains(b, start, n, gain, out);
         gainReduction = reduction[n - 1];
     }
 }

@@ -24,22 +24,29 @@ struct Settings {
     double quietGain;
 };
 
-// One channel through the split and its band compressor; returns the wet
-// signal and leaves the channel's cut in cutDb.
-double processChannel(double x, double& low, double& env, const Settings& s, double& cutDb) {
-    using namespace dynamics;
-    const double high = splitHighBand(low, x, s.splitStep);
-    env = followEnvelope(env, std::abs(high), s.attackStep, s.releaseStep);
-    double gain = s.quietGain;
-    cutDb = s.quietCutDb;
-    if (!surelyBelow(env, s.quietBound)) {
-        const double over = std::max(levelDb(env) - s.thresholdDb, 0.0);
-        cutDb = std::max(std::min(ratioReductionDb(over, s.ratio), s.maxCutDb), 0.0);
-        gain = dbToGain(-cutDb);
+// One channel's split and band compressor, its states held as locals for a
+// run of frames.
+struct Channel {
+    double low;
+    double env;
+    double cutDb = 0.0;
+
+    // Returns the wet signal of the frame and leaves its cut in cutDb.
+    [[gnu::always_inline]] double process(double x, const Settings& s) {
+        using namespace dynamics;
+        const double high = splitHighBand(low, x, s.splitStep);
+        env = followEnvelope(env, std::abs(high), s.attackStep, s.releaseStep);
+        double gain = s.quietGain;
+        cutDb = s.quietCutDb;
+        if (!surelyBelow(env, s.quietBound)) {
+            const double over = std::max(levelDb(env) - s.thresholdDb, 0.0);
+            cutDb = std::max(std::min(ratioReductionDb(over, s.ratio), s.maxCutDb), 0.0);
+            gain = dbToGain(-cutDb);
+        }
+        if (s.listen) return high;
+        return low + high * gain;
     }
-    if (s.listen) return high;
-    return low + high * gain;
-}
+};
 
 }  // namespace
 
@@ -58,17 +65,21 @@ void FxDeEsser::processBlock(const StereoBlock& b, const FxControls& c) {
     s.quietCutDb = std::max(std::min(ratioReductionDb(0.0, s.ratio), s.maxCutDb), 0.0);
     s.quietGain = dbToGain(-s.quietCutDb);
     const MixOutputStage out(c[7], c[8]);
+    Channel left{lowL, envL};
+    Channel right{lowR, envR};
     for (int i = 0; i < b.frames; ++i) {
         const double xL = b.left[i];
         const double xR = b.right[i];
-        double cutL = 0.0;
-        double cutR = 0.0;
-        const double wetL = processChannel(xL, lowL, envL, s, cutL);
-        const double wetR = processChannel(xR, lowR, envR, s, cutR);
-        gainReduction = std::max(cutL, cutR);
+        const double wetL = left.process(xL, s);
+        const double wetR = right.process(xR, s);
         b.outLeft[i] = out.apply(xL, wetL);
         b.outRight[i] = out.apply(xR, wetR);
     }
+    if (b.frames > 0) gainReduction = std::max(left.cutDb, right.cutDb);
+    lowL = left.low;
+    envL = left.env;
+    lowR = right.low;
+    envR = right.env;
 }
 
 }  // namespace zantrel

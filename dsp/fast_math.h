@@ -2,10 +2,10 @@
 // Two ways to compute the few transcendental functions that a frame of an
 // effect cannot avoid: PlainMath, the straightforward library calls, and
 // FastMath, short polynomials that run several times faster and stay within
-// a few parts in 1e15 of them (the effects' output within 1e-6, as their
-// tests show on a long voice and at extreme settings). Effects are written
-// once over a Math parameter; they run with FastMath and are tested against
-// PlainMath.
+// a few parts in 1e15 of them (sin within a unit or two in the last place;
+// the effects' output within 1e-6, as their tests show on a long voice and
+// at extreme settings). Effects are written once over a Math parameter; they
+// run with FastMath and are tested against PlainMath.
 
 #include <array>
 #include <bit>
@@ -20,6 +20,7 @@ struct PlainMath {
     static double levelDb(double x) { return 20.0 * std::log10(x); }  // x > 0
     static double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
     static double tanh(double x) { return std::tanh(x); }
+    static double sin(double x) { return std::sin(x); }
 };
 
 // Lanes wider than the baseline's registers only live inside kernels that
@@ -52,6 +53,19 @@ inline constexpr std::array<double, N> kInverseFactorials = [] {
         if (k > 0) factorial *= static_cast<double>(k);
         c[k] = 1.0 / factorial;
     }
+    return c;
+}();
+
+// The Taylor coefficients of sin r = r + r s S(s) and cos r = 1 + s C(s) in
+// s = r^2: S holds -1/3!, 1/5!, ... 1/17!, C holds -1/2!, 1/4!, ... 1/18!.
+inline constexpr std::array<double, 8> kSineTail = [] {
+    std::array<double, 8> c{};
+    for (size_t k = 0; k < 8; ++k) c[k] = (k % 2 == 0 ? -1.0 : 1.0) * kInverseFactorials<19>[2 * k + 3];
+    return c;
+}();
+inline constexpr std::array<double, 9> kCosineTail = [] {
+    std::array<double, 9> c{};
+    for (size_t k = 0; k < 9; ++k) c[k] = (k % 2 == 0 ? -1.0 : 1.0) * kInverseFactorials<19>[2 * k + 2];
     return c;
 }();
 
@@ -132,6 +146,46 @@ struct FastMath {
         const V p = polynomial<V>(t, kInverseFactorials<15>);
         const B whole = reinterpret_cast<B>(shifted) - std::bit_cast<int64_t>(kShift);
         return p * reinterpret_cast<V>((whole + 1023) << 52);
+    }
+
+    // sin x for |x| <= kSineDomain (an oscillator's angle: 2 pi times a phase
+    // below 1, or a little more): x less the nearest whole multiple n of pi/2,
+    // then +-sin r or +-cos r of the remainder by their Taylor series to the
+    // 17th and 18th power (|r| <= pi/4 + a little: relative 1e-19). pi/2 is
+    // taken in three parts, the first two of 50 bits, so n times each is
+    // exact and x - n P1 is exact too; the remainder keeps its relative
+    // accuracy right next to the zeros of sin, where a sample of a
+    // ring-modulated voice is as small as the sine. Within a unit or two in
+    // the last place of the library's sin. Anything else goes to the library.
+    static constexpr double kSineDomain = 10.0;  // |n| <= 7 keeps n P1 exact
+    static constexpr double kTwoOverPi = 0.6366197723675814;
+    static constexpr double kHalfPi1 = 0x1.921fb54442d18p+0;
+    static constexpr double kHalfPi2 = 0x1.1a62633145c00p-54;
+    static constexpr double kHalfPi3 = 0x1.b839a252049c1p-104;
+
+    static double sin(double x) {
+        if (!(std::fabs(x) <= kSineDomain)) return std::sin(x);
+        const double n = (x * kTwoOverPi + kShift) - kShift;
+        const double r = ((x - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
+        const double s = r * r;
+        const double m = n - 4.0 * ((n * 0.25 + kShift) - kShift);  // -2 .. 2: n's quadrant
+        const double v = (m == 1.0 || m == -1.0) ? 1.0 + s * polynomial(s, kCosineTail)
+                                                 : r + r * (s * polynomial(s, kSineTail));
+        return (m > 1.5 || m < -0.5) ? -v : v;
+    }
+
+    // sin on each lane, every lane within kSineDomain: the same operations,
+    // the same bits (and no whole-number lanes, which AVX lacks).
+    template <typename V>
+    [[gnu::always_inline]] static V sinLanes(V x) {
+        const V n = (x * kTwoOverPi + kShift) - kShift;
+        const V r = ((x - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
+        const V s = r * r;
+        const V m = n - 4.0 * ((n * 0.25 + kShift) - kShift);
+        const V cosine = 1.0 + s * polynomial<V>(s, kCosineTail);
+        const V sine = r + r * (s * polynomial<V>(s, kSineTail));
+        const V v = ((m == 1.0) | (m == -1.0)) ? cosine : sine;
+        return ((m > 1.5) | (m < -0.5)) ? -v : v;
     }
 
     static double levelDb(double x) { return kDbPerOctave * log2(x); }

@@ -2,13 +2,27 @@
 
 #include <cmath>
 
+#include "dsp/double_pair.h"
 #include "dsp/sample_guard.h"
+
+// Lanes stay inside the kernel.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
 namespace {
+
 constexpr int kMixRow = 7;  // harmony's "Mix"; bypass runs the harmony with it at 0
-}
+
+// guardSample of every sample, several at a time.
+ZANTREL_LANE_KERNEL(guardSamples, (const float* in, float* out, int frames), {
+    constexpr int kLanes = sizeof(Lanes) / sizeof(double);
+    int i = 0;
+    for (; i + kLanes <= frames; i += kLanes) storeGuarded(out + i, loadWidened<Lanes>(in + i));
+    for (; i < frames; ++i) out[i] = guardSample(in[i]);
+})
+
+}  // namespace
 
 void FxEngine::reset(double rate) {
     sampleRate = clampSampleRate(rate);
@@ -41,10 +55,8 @@ void FxEngine::processBlock(const float* left, const float* right, float* outLef
     float r[kChunk];
     for (int start = 0; start < frames; start += kChunk) {
         const int n = frames - start < kChunk ? frames - start : kChunk;
-        for (int i = 0; i < n; ++i) {
-            l[i] = guardSample(left[start + i]);
-            r[i] = guardSample(right[start + i]);
-        }
+        guardSamples(left + start, l, n);
+        guardSamples(right + start, r, n);
         processSanitised(StereoBlock{l, r, outLeft + start, outRight + start, n}, bypass);
     }
 }

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 #include "dsp/double_pair.h"
 #include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
 #include "dsp/sample_rate.h"
+
+// Lanes stay inside the kernels.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
@@ -175,8 +181,97 @@ bool FxReverb::inStep() const {
     return predelayR.size() == predelayL.size() && predelayPos[1] == predelayPos[0];
 }
 
+namespace {
+
+// Where a piece of a run reads and writes, and what it fills in: lines are
+// read `delay` samples behind where they are written, and no read of a piece
+// lies in the stretch the piece writes, so the frames' wet paths, which carry
+// nothing from frame to frame within the piece, go several frames at a time.
+struct WetPiece {
+    static constexpr int kCombs = 2 * FxReverb::kCombsPerChannel;
+    static constexpr int kDiffusers = 2 * FxReverb::kDiffusersPerChannel;
+    const double* combIn[kCombs];  // 0..3 left, 4..7 right
+    const double* diffuserIn[kDiffusers];
+    double* diffuserOut[kDiffusers];
+    const float* left;
+    const float* right;
+    float* outLeft;
+    float* outRight;
+};
+
+struct WetShape {
+    double diffusion;
+    double widthPercent;
+    double wetShare;
+    double dryShare;
+    double gain;
+};
+
+// The comb sums (comb 0 first), the diffusers in series, mid/side width and
+// the dry/wet and output stage: per frame the operations of the frame's plain
+// computation, so each lane keeps its bits.
+ZANTREL_LANE_KERNEL(wetFrames, (const WetPiece& w, const WetShape& shape, int frames), {
+    constexpr int kLanes = sizeof(Lanes) / sizeof(double);
+    constexpr int kPerChannel = FxReverb::kCombsPerChannel;
+    constexpr int kDiffusersPer = FxReverb::kDiffusersPerChannel;
+    auto wetOf = [&]<typename V>(int t) ZANTREL_INLINE {
+        V u[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            V sum = V{} + 0.0;
+            for (int j = 0; j < kPerChannel; ++j) {
+                V y;
+                if constexpr (std::is_same_v<V, double>) {
+                    y = w.combIn[ch * kPerChannel + j][t];
+                } else {
+                    y = loadLanes<V>(w.combIn[ch * kPerChannel + j] + t);
+                }
+                sum += 0.25 * y;
+            }
+            u[ch] = sum;
+            for (int k = ch * kDiffusersPer; k < (ch + 1) * kDiffusersPer; ++k) {
+                V v;
+                if constexpr (std::is_same_v<V, double>) {
+                    v = w.diffuserIn[k][t];
+                } else {
+                    v = loadLanes<V>(w.diffuserIn[k] + t);
+                }
+                const V o = v - shape.diffusion * u[ch];
+                const V written = u[ch] + shape.diffusion * o;
+                if constexpr (std::is_same_v<V, double>) {
+                    w.diffuserOut[k][t] = written;
+                } else {
+                    storeLanes(w.diffuserOut[k] + t, written);
+                }
+                u[ch] = o;
+            }
+        }
+        const V mid = (u[0] + u[1]) * 0.5;
+        const V side = (u[0] - u[1]) * 0.5;
+        const V sideWidth = shape.widthPercent * side / 100.0;
+        return std::pair<V, V>{mid + sideWidth, mid - sideWidth};
+    };
+    int t = 0;
+    for (; t + kLanes <= frames; t += kLanes) {
+        const auto [wetL, wetR] = wetOf.template operator()<Lanes>(t);
+        const Lanes xL = loadWidened<Lanes>(w.left + t);
+        const Lanes xR = loadWidened<Lanes>(w.right + t);
+        storeGuarded(w.outLeft + t, shape.gain * (shape.dryShare * xL + shape.wetShare * wetL));
+        storeGuarded(w.outRight + t, shape.gain * (shape.dryShare * xR + shape.wetShare * wetR));
+    }
+    for (; t < frames; ++t) {
+        const auto [wetL, wetR] = wetOf.template operator()<double>(t);
+        const double xL = w.left[t];
+        const double xR = w.right[t];
+        w.outLeft[t] = guardSample(shape.gain * (shape.dryShare * xL + shape.wetShare * wetL));
+        w.outRight[t] = guardSample(shape.gain * (shape.dryShare * xR + shape.wetShare * wetR));
+    }
+})
+
+}  // namespace
+
 void FxReverb::processInStep(const StereoBlock& b, const Settings& s, const OutputStage& out) {
-    constexpr int kPairs = kCombsPerChannel;  // comb j beside comb j + 4, diffuser k beside k + 2
+    constexpr int kCombs = 2 * kCombsPerChannel;
+    constexpr int kDiffusers = 2 * kDiffusersPerChannel;
     const size_t preSize = predelayL.size();
     const size_t combSize = combs[0].line.size();
     const size_t diffuserSize = diffusers[0].line.size();
@@ -184,19 +279,27 @@ void FxReverb::processInStep(const StereoBlock& b, const Settings& s, const Outp
     size_t combPos = combs[0].pos;
     size_t diffuserPos = diffusers[0].pos;
 
-    DoublePair lowpass[kPairs];
-    DoublePair feedback[kPairs];
-    for (int j = 0; j < kPairs; ++j) {
-        lowpass[j] = DoublePair{combs[j].lowpass, combs[j + kPairs].lowpass};
-        feedback[j] = DoublePair{s.feedback[j], s.feedback[j + kPairs]};
+    // The longest piece in which no line is read where the piece writes it:
+    // at most every delay, and at most every line's length less its delay.
+    size_t piece = static_cast<size_t>(kPieceFrames);
+    for (int j = 0; j < kCombs; ++j) piece = std::min({piece, s.combDelay[j], combSize - s.combDelay[j]});
+    for (int k = 0; k < kDiffusers; ++k) {
+        piece = std::min({piece, s.diffuserDelay[k], diffuserSize - s.diffuserDelay[k]});
     }
-    const DoublePair damping = pairOf(s.damping);
-    const DoublePair diffusion = pairOf(s.diffusionGain);
-    const DoublePair quarter = pairOf(0.25);
+
+    double lowpass[kCombs];
+    double feedback[kCombs];
+    for (int j = 0; j < kCombs; ++j) {
+        lowpass[j] = combs[j].lowpass;
+        feedback[j] = s.feedback[j];
+    }
+    const double damping = s.damping;
+    const WetShape shape{s.diffusionGain, out.widthPercent, out.wetShare, out.dryShare, out.gain};
+    double p[2][kPieceFrames];  // what the predelays give the combs
 
     for (int done = 0; done < b.frames;) {
         // The longest run from here in which no read or write position wraps.
-        size_t run = static_cast<size_t>(b.frames - done);
+        size_t run = std::min(static_cast<size_t>(b.frames - done), piece);
         auto upTo = [&](size_t pos, size_t size) { run = std::min(run, size - pos); };
         upTo(prePos, preSize);
         upTo(combPos, combSize);
@@ -208,50 +311,42 @@ void FxReverb::processInStep(const StereoBlock& b, const Settings& s, const Outp
             upTo(read, preSize);
             preIn[ch] = (ch == 0 ? predelayL : predelayR).data() + read;
         }
-        const double* combIn[2 * kPairs];
-        double* combOut[2 * kPairs];
-        for (int j = 0; j < 2 * kPairs; ++j) {
+        WetPiece w{};
+        double* combOut[kCombs];
+        for (int j = 0; j < kCombs; ++j) {
             const size_t read = behind(combPos, combSize, s.combDelay[j]);
             upTo(read, combSize);
-            combIn[j] = combs[j].line.data() + read;
+            w.combIn[j] = combs[j].line.data() + read;
             combOut[j] = combs[j].line.data() + combPos;
         }
-        const double* diffuserIn[2 * kDiffusersPerChannel];
-        double* diffuserOut[2 * kDiffusersPerChannel];
-        for (int k = 0; k < 2 * kDiffusersPerChannel; ++k) {
+        for (int k = 0; k < kDiffusers; ++k) {
             const size_t read = behind(diffuserPos, diffuserSize, s.diffuserDelay[k]);
             upTo(read, diffuserSize);
-            diffuserIn[k] = diffusers[k].line.data() + read;
-            diffuserOut[k] = diffusers[k].line.data() + diffuserPos;
+            w.diffuserIn[k] = diffusers[k].line.data() + read;
+            w.diffuserOut[k] = diffusers[k].line.data() + diffuserPos;
         }
+        const double* combIn[kCombs];
+        std::copy(std::begin(w.combIn), std::end(w.combIn), combIn);
+        w.left = b.left + done;
+        w.right = b.right + done;
+        w.outLeft = b.outLeft + done;
+        w.outRight = b.outRight + done;
 
+        // Frame by frame what carries: the predelays (read before written,
+        // so D samples of delay and none at D = 0) and the combs' damping.
         for (size_t t = 0; t < run; ++t) {
-            const double xL = b.left[done + t];
-            const double xR = b.right[done + t];
-            const DoublePair p{s.predelay[0] == 0 ? xL : preIn[0][t], s.predelay[1] == 0 ? xR : preIn[1][t]};
-            preOut[0][t] = xL;
-            preOut[1][t] = xR;
-
-            DoublePair sum = pairOf(0.0);
-            for (int j = 0; j < kPairs; ++j) {
-                const DoublePair y{combIn[j][t], combIn[j + kPairs][t]};
-                lowpass[j] += damping * (y - lowpass[j]);
-                const DoublePair written = p + feedback[j] * lowpass[j];
-                combOut[j][t] = written[0];
-                combOut[j + kPairs][t] = written[1];
-                sum += quarter * y;
+            const double x[2] = {w.left[t], w.right[t]};
+            for (int ch = 0; ch < 2; ++ch) {
+                p[ch][t] = s.predelay[ch] == 0 ? x[ch] : preIn[ch][t];
+                preOut[ch][t] = x[ch];
             }
-            DoublePair u = sum;
-            for (int k = 0; k < kDiffusersPerChannel; ++k) {
-                const DoublePair v{diffuserIn[k][t], diffuserIn[k + kDiffusersPerChannel][t]};
-                const DoublePair o = v - diffusion * u;
-                const DoublePair written = u + diffusion * o;
-                diffuserOut[k][t] = written[0];
-                diffuserOut[k + kDiffusersPerChannel][t] = written[1];
-                u = o;
+#pragma GCC unroll 8
+            for (int j = 0; j < kCombs; ++j) {
+                lowpass[j] += damping * (combIn[j][t] - lowpass[j]);
+                combOut[j][t] = p[j / kCombsPerChannel][t] + feedback[j] * lowpass[j];
             }
-            out.apply(xL, xR, u[0], u[1], b.outLeft[done + t], b.outRight[done + t]);
         }
+        wetFrames(w, shape, static_cast<int>(run));
 
         done += static_cast<int>(run);
         auto moved = [&](size_t pos, size_t size) { return pos + run == size ? 0 : pos + run; };
@@ -261,10 +356,7 @@ void FxReverb::processInStep(const StereoBlock& b, const Settings& s, const Outp
     }
 
     predelayPos[0] = predelayPos[1] = prePos;
-    for (int j = 0; j < kPairs; ++j) {
-        combs[j].lowpass = lowpass[j][0];
-        combs[j + kPairs].lowpass = lowpass[j][1];
-    }
+    for (int j = 0; j < kCombs; ++j) combs[j].lowpass = lowpass[j];
     for (Tap& comb : combs) comb.pos = combPos;
     for (Tap& diffuser : diffusers) diffuser.pos = diffuserPos;
 }

@@ -48,7 +48,9 @@ private:
     // Whether the lines of each kind share one size and one write position,
     // as reset leaves them and every frame keeps them.
     bool inStep() const;
-    // The frames of a run with the lines in step: left and right as one pair.
+    // The frames of a run with the lines in step, in pieces of at most
+    // kPieceFrames.
+    static constexpr int kPieceFrames = 256;
     void processInStep(const StereoBlock& block, const Settings& s, const OutputStage& out);
     // One channel's frame, for lines out of step.
     double processChannel(int channel, double x, const Settings& s);

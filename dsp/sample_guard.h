@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "dsp/double_pair.h"
+
 namespace zantrel {
 
 inline constexpr double kSampleLimit = 8.0;
@@ -14,6 +16,20 @@ inline float guardSample(double x) {
     if (!std::isfinite(x)) return 0.0f;
     return static_cast<float>(x > 0.0 ? kSampleLimit : -kSampleLimit);
 }
+
+// guardSample on each lane, stored as floats.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <typename V>
+[[gnu::always_inline]] inline void storeGuarded(float* to, V x) {
+    using Bits = decltype(x < x);
+    const V a = reinterpret_cast<V>(reinterpret_cast<Bits>(x) & (Bits{} + kMagnitudeBits));
+    const V limit = V{} + kSampleLimit;
+    const V clipped = x > 0.0 ? limit : -limit;
+    const V outside = a <= 1.7976931348623157e308 ? clipped : V{};
+    storeNarrowed(to, a <= kSampleLimit ? x : outside);
+}
+#pragma GCC diagnostic pop
 
 // Rounds to the nearest integer with halves away from zero, the system's one
 // rounding rule for counts, indices, notes and stepped values.

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/double_pair.h"
 #include "dsp/sample_guard.h"
+
+// Lanes stay inside the kernel.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
@@ -15,6 +19,22 @@ namespace {
 constexpr uint32_t kCarrierId = 0;
 constexpr int kLowestCarrier = 36;
 constexpr int kHighestCarrier = 84;
+
+// Whether every sample lies below kSilenceLevel in magnitude, several at a time.
+ZANTREL_LANE_KERNEL(isSilentRun, (const float* samples, int frames, bool* silent), {
+    constexpr int kLanes = sizeof(Lanes) / sizeof(double);
+    using Bits = decltype(Lanes{} < Lanes{});
+    Bits loud{};  // a lane's bits all set once one of its samples was not below
+    int i = 0;
+    for (; i + kLanes <= frames; i += kLanes) {
+        const Lanes x = loadWidened<Lanes>(samples + i);
+        loud |= ~((x < 0.0 ? -x : x) < kSilenceLevel);
+    }
+    bool quiet = true;
+    for (int lane = 0; lane < kLanes; ++lane) quiet = quiet && loud[lane] == 0;
+    for (; i < frames; ++i) quiet = quiet && isSilent(samples[i]);
+    *silent = quiet;
+})
 
 }  // namespace
 
@@ -76,18 +96,20 @@ FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData&
     bool rightSilent = true;
     for (int32 start = 0; start < data.numSamples; start += kPiece) {
         const int32 n = std::min(kPiece, data.numSamples - start);
-        engine.processBlock(inLeft != nullptr ? inLeft + start : kSilentInput,
-                            inRight != nullptr ? inRight + start : kSilentInput, yLeft, yRight, n, bypass);
-        for (int32 i = 0; i < n; ++i) {
-            Sample32& left = outLeft[start + i];
-            if (stereo) {
-                left = yLeft[i];
-                outRight[start + i] = yRight[i];
-                rightSilent = rightSilent && isSilent(yRight[i]);
-            } else {
-                left = (yLeft[i] + yRight[i]) * 0.5f;
+        const Sample32* l = inLeft != nullptr ? inLeft + start : kSilentInput;
+        const Sample32* r = inRight != nullptr ? inRight + start : kSilentInput;
+        if (stereo) {
+            // The engine reads a piece before it writes it, so it may write
+            // over the host's input.
+            engine.processBlock(l, r, outLeft + start, outRight + start, n, bypass);
+            if (leftSilent) isSilentRun(outLeft + start, n, &leftSilent);
+            if (rightSilent) isSilentRun(outRight + start, n, &rightSilent);
+        } else {
+            engine.processBlock(l, r, yLeft, yRight, n, bypass);
+            for (int32 i = 0; i < n; ++i) {
+                outLeft[start + i] = (yLeft[i] + yRight[i]) * 0.5f;
+                leftSilent = leftSilent && isSilent(outLeft[start + i]);
             }
-            leftSilent = leftSilent && isSilent(left);
         }
     }
     out.silenceFlags = (leftSilent ? 1u : 0u) | (stereo && rightSilent ? 2u : 0u);

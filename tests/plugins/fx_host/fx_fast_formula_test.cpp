@@ -1,5 +1,6 @@
 // The effects that run a faster formula than the library's (the compressor's
-// logarithm and power of ten, the radio voice's tanh) against the same effect
+// logarithm and power of ten, the radio voice's tanh, the robot vox's and the
+// tremolo's sine) against the same effect
 // run with the library calls: on six seconds of speech with the controls
 // moving between blocks, and at the ends of every control's range, every
 // output sample and the compressor's gain reduction stay within a millionth
@@ -171,8 +172,13 @@ TEST_P(FastFormula, StaysWithinAMillionthAtTheEndsOfEveryRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FastFormula, testing::Values(FxKind::compressor, FxKind::radioVoice),
-                         [](const auto& info) { return info.param == FxKind::compressor ? "Compressor" : "RadioVoice"; });
+INSTANTIATE_TEST_SUITE_P(Kinds, FastFormula,
+                         testing::Values(FxKind::compressor, FxKind::radioVoice, FxKind::robotVox, FxKind::tremolo),
+                         [](const auto& info) {
+                             std::string name = fxSpec(info.param).name;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace zantrel::test
