@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <string>
 
 #include "host/audio_file.h"
@@ -13,9 +14,14 @@
 namespace zantrel::test {
 namespace {
 
-constexpr double kSeconds = 1.0;
+constexpr double kShortSeconds = 1.0;
+constexpr double kLongSeconds = 6.0;
+constexpr const char* kShortPhrase = "Sing me the song of the sea.";
+constexpr const char* kLongPhrase =
+    "Sing me the song of the sea. The quiet harbour lights were shining over the water, "
+    "and every sailor sang along.";
 
-std::vector<float> spoken(double sampleRate) {
+std::vector<float> spoken(double sampleRate, const char* phrase, double seconds) {
     const char* base = std::getenv("TMPDIR");
     std::string dir = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/zantrel-voice-XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) return {};
@@ -24,8 +30,8 @@ std::vector<float> spoken(double sampleRate) {
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.0f", sampleRate);
     const std::string command = "espeak-ng -v en-us -s 170 -w '" + raw +
-                                "' 'Sing me the song of the sea.' >/dev/null 2>&1 && sox '" + raw + "' -r " + rate +
-                                " -c 1 -b 32 -e floating-point '" + voice + "' trim 0 " + std::to_string(kSeconds) +
+                                "' '" + phrase + "' >/dev/null 2>&1 && sox '" + raw + "' -r " + rate +
+                                " -c 1 -b 32 -e floating-point '" + voice + "' trim 0 " + std::to_string(seconds) +
                                 " norm -3 >/dev/null 2>&1";
     std::vector<float> samples;
     if (std::system(command.c_str()) == 0) {
@@ -41,8 +47,8 @@ std::vector<float> spoken(double sampleRate) {
 
 // A sung vowel stand-in: a 130 Hz pulse-like harmonic series with a slow
 // vibrato under two formant peaks, in two syllables.
-std::vector<float> synthesised(double sampleRate) {
-    const int frames = static_cast<int>(sampleRate * kSeconds);
+std::vector<float> synthesised(double sampleRate, double seconds) {
+    const int frames = static_cast<int>(sampleRate * seconds);
     std::vector<float> x(static_cast<size_t>(frames));
     double phase = 0.0;
     for (int i = 0; i < frames; ++i) {
@@ -61,24 +67,32 @@ std::vector<float> synthesised(double sampleRate) {
     return x;
 }
 
-}  // namespace
-
-const std::vector<float>& voiceSample(double sampleRate) {
-    static std::map<double, std::vector<float>> made;
-    auto [it, fresh] = made.try_emplace(sampleRate);
+// Made once per phrase and rate and kept for the process.
+const std::vector<float>& madeOnce(double sampleRate, const char* phrase, double seconds) {
+    static std::map<std::pair<const char*, double>, std::vector<float>> made;
+    auto [it, fresh] = made.try_emplace({phrase, sampleRate});
     if (fresh) {
-        it->second = spoken(sampleRate);
+        it->second = spoken(sampleRate, phrase, seconds);
         if (it->second.empty()) {
             std::fprintf(stderr, "voice sample: espeak-ng/sox unavailable, using a synthesised voice\n");
-            it->second = synthesised(sampleRate);
+            it->second = synthesised(sampleRate, seconds);
         }
     }
     return it->second;
 }
 
-std::vector<std::vector<float>> stereoVoice(double sampleRate) {
+}  // namespace
+
+const std::vector<float>& voiceSample(double sampleRate) { return madeOnce(sampleRate, kShortPhrase, kShortSeconds); }
+
+const std::vector<float>& longVoiceSample(double sampleRate) {
+    return madeOnce(sampleRate, kLongPhrase, kLongSeconds);
+}
+
+std::vector<std::vector<float>> stereoVoice(double sampleRate) { return stereoOf(voiceSample(sampleRate)); }
+
+std::vector<std::vector<float>> stereoOf(const std::vector<float>& voice) {
     constexpr size_t kOffset = 23;
-    const std::vector<float>& voice = voiceSample(sampleRate);
     std::vector<float> right(voice.size(), 0.0f);
     for (size_t i = kOffset; i < voice.size(); ++i) right[i] = voice[i - kOffset] * 0.70710678f;
     return {voice, right};

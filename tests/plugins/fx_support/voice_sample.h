@@ -9,7 +9,11 @@ namespace zantrel::test {
 // speech resampled by sox, made once per rate and process in a scratch
 // folder; a synthesised voiced signal when those tools are not at hand.
 const std::vector<float>& voiceSample(double sampleRate);
+// About six seconds of the same kind: two sentences with their pauses.
+const std::vector<float>& longVoiceSample(double sampleRate);
 // Left the voice, right the voice 23 frames later and 3 dB softer.
+std::vector<std::vector<float>> stereoOf(const std::vector<float>& voice);
+// stereoOf(voiceSample(sampleRate)).
 std::vector<std::vector<float>> stereoVoice(double sampleRate);
 
 }  // namespace zantrel::test
