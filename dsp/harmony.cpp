@@ -37,6 +37,17 @@ double FxHarmony::DbGain::operator()(double controlDb) {
     return gain;
 }
 
+int FxHarmony::WalkedNote::operator()(int baseNote, int stepCount, const PitchControls& scaleRule) {
+    if (baseNote != base || stepCount != steps || scaleRule.key != key || scaleRule.scale != scale) {
+        base = baseNote;
+        steps = stepCount;
+        key = scaleRule.key;
+        scale = scaleRule.scale;
+        note = scaleWalk(baseNote, stepCount, scaleRule);
+    }
+    return note;
+}
+
 int scaleWalk(int baseNote, int steps, const PitchControls& scaleRule) {
     int note = baseNote;
     const int direction = steps < 0 ? -1 : 1;
@@ -57,6 +68,8 @@ void FxHarmony::reset(double rate) {
     dryIndex = 0;
     baseNoteKey = -1;
     baseNoteScale = -1;
+    walkA = {};
+    walkB = {};
 }
 
 StereoFrame FxHarmony::process(float left, float right, const FxControls& controls) {
@@ -80,7 +93,7 @@ StereoFrame FxHarmony::process(float left, float right, const FxControls& contro
     }
 
     const bool scaleSteps = controls[kScale] >= 1.0;
-    auto aim = [&](int steps) {
+    auto aim = [&](int steps, WalkedNote& walk) {
         if (baseNote < 0) {
             // No sung note: each voice finds its own and transposes by semitones.
             voice.manualNote = -1;
@@ -88,14 +101,14 @@ StereoFrame FxHarmony::process(float left, float right, const FxControls& contro
         } else {
             voice.transpose = 0;
             voice.manualNote =
-                scaleSteps ? scaleWalk(baseNote, steps, voice) : std::clamp(baseNote + steps, kLowestNote, kHighestNote);
+                scaleSteps ? walk(baseNote, steps, voice) : std::clamp(baseNote + steps, kLowestNote, kHighestNote);
         }
         return voice;
     };
 
     const float mono = (left + right) * 0.5f;
-    const double a = gainA(controls[kLevelA]) * voiceA.process(mono, aim(stepsA));
-    const double b = gainB(controls[kLevelB]) * voiceB.process(mono, aim(stepsB));
+    const double a = gainA(controls[kLevelA]) * voiceA.process(mono, aim(stepsA, walkA));
+    const double b = gainB(controls[kLevelB]) * voiceB.process(mono, aim(stepsB, walkB), &voiceA);
 
     // The voices lag 1023 samples; the dry pair lags 1024 frames.
     const size_t readSlot = static_cast<size_t>((dryIndex + kDryDelayFrames) % kDryRingSize);

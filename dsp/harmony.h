@@ -37,6 +37,17 @@ struct FxHarmony {
         double operator()(double controlDb);
     };
     DbGain gainA, gainB, gainOut;
+    // A voice's scale walk, kept while its base note, steps, key and scale
+    // hold (the voices' other note rules never change).
+    struct WalkedNote {
+        int32_t base = -1;
+        int32_t steps = 0;
+        int32_t key = -1;
+        int32_t scale = -1;
+        int32_t note = -1;
+        int operator()(int baseNote, int stepCount, const PitchControls& scaleRule);
+    };
+    WalkedNote walkA, walkB;
 
     void reset(double rate);
     StereoFrame process(float left, float right, const FxControls& controls);

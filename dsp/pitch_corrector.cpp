@@ -6,6 +6,7 @@
 
 #include "dsp/sample_rate.h"
 #include "dsp/math_constants.h"
+#include "dsp/lag_search.h"
 #include "dsp/pitch_target.h"
 #include "dsp/ring_correlation.h"
 #include "dsp/sample_guard.h"
@@ -125,6 +126,7 @@ void PitchCorrector::reset(double rate) {
     phase = 0.0;
     sweepSamples = kDefaultSweep;
     pitchSweepSamples = kDefaultSweep;
+    lastFinding = {};
     ratio = 1.0;
     targetRatio = 1.0;
     detectedFrequency = 0.0;
@@ -141,7 +143,7 @@ void PitchCorrector::reset(double rate) {
     hardTuneStep = 1.0 / (kHardTuneRampSeconds * sampleRate);
 }
 
-float PitchCorrector::process(float input, const PitchControls& controls) {
+float PitchCorrector::process(float input, const PitchControls& controls, const PitchCorrector* twin) {
     const float x = std::isfinite(input) ? input : 0.0f;
     inputRing[writeIndex] = x;
     writeIndex = (writeIndex + 1) & kInputMask;
@@ -152,7 +154,7 @@ float PitchCorrector::process(float input, const PitchControls& controls) {
     }
     ++sampleCount;
     if (sampleCount >= nextAnalysis) {
-        estimatePitch(controls);
+        estimatePitch(controls, twin);
         nextAnalysis += static_cast<uint64_t>(hopSamples());
     }
 
@@ -205,27 +207,30 @@ float PitchCorrector::process(float input, const PitchControls& controls) {
     return guardSample(dry * (1.0 - share) + wet * share);
 }
 
-void PitchCorrector::estimatePitch(const PitchControls& controls) {
-    const int lo = minLag();
-    const int hi = maxLag();
-    float table[kMaxLag + 2] = {};
+PitchCorrector::PeriodFinding PitchCorrector::findPeriod() const {
+    PeriodFinding finding;
+    finding.atSample = sampleCount;
     const RingStretch decimated{decimatedRing, kDecimatedRingSize, (decimatedIndex - 1) & kDecimatedMask, kWindow};
-    const double energy = windowEnergy(decimated);
-    int bestLag = -1;
-    double bestScore = 0.0;
-    double bestR = 0.0;
-    for (int lag = lo; lag <= hi; ++lag) {
-        const double r = normalisedCorrelation(decimated, energy, lag);
-        table[lag] = static_cast<float>(r);
-        const double score = r - kLagPenalty * (lag - lo);
-        if (score > bestScore) {
-            bestScore = score;
-            bestLag = lag;
-            bestR = r;
-        }
-    }
+    const LagPeak peak = findLagPeak(decimated, minLag(), maxLag(), kLagPenalty);
+    finding.correlation = peak.r;
+    if (peak.lag < 0 || peak.r < kMinCorrelation) return finding;
+    finding.pitched = true;
 
-    if (bestLag < 0 || bestR < kMinCorrelation) {
+    const double c = peak.centre;
+    const double l = peak.left == 0.0f ? c : peak.left;
+    const double r = peak.right == 0.0f ? c : peak.right;
+    const double coarse = decimation * (peak.lag + parabolicOffset(l, c, r));
+    const RingStretch input{inputRing, kInputRingSize, (writeIndex - 1) & kInputMask, kWindow * decimation};
+    finding.period = fullRatePeriod(input, coarse, decimation);
+    return finding;
+}
+
+void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCorrector* twin) {
+    // A twin fed the same samples since the same reset has just found the
+    // same period; its finding is taken rather than searched for again.
+    lastFinding = twin != nullptr && twin->lastFinding.atSample == sampleCount ? twin->lastFinding : findPeriod();
+    const double bestR = lastFinding.correlation;
+    if (!lastFinding.pitched) {
         targetRatio = 1.0;
         detectedFrequency = 0.0;
         confidence = bestR;
@@ -238,12 +243,7 @@ void PitchCorrector::estimatePitch(const PitchControls& controls) {
         return;
     }
 
-    const double c = table[bestLag];
-    const double l = table[bestLag - 1] == 0.0f ? c : table[bestLag - 1];
-    const double r = table[bestLag + 1] == 0.0f ? c : table[bestLag + 1];
-    const double coarse = decimation * (bestLag + parabolicOffset(l, c, r));
-    const RingStretch input{inputRing, kInputRingSize, (writeIndex - 1) & kInputMask, kWindow * decimation};
-    const double period = fullRatePeriod(input, coarse, decimation);
+    const double period = lastFinding.period;
     detectedFrequency = sampleRate / period;
     if (!std::isfinite(detectedFrequency) || detectedFrequency <= 0.0) {
         targetRatio = 1.0;

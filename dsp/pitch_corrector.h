@@ -62,11 +62,25 @@ struct PitchCorrector {
     double retuneCoef = 0.0;
     double retuneCoefSpeedMs = -1.0;
 
+    // What an analysis found in the input alone, before any control is read.
+    struct PeriodFinding {
+        uint64_t atSample = 0;     // sampleCount when it was made
+        bool pitched = false;      // a lag correlated well enough
+        double correlation = 0.0;  // R of the best coarse lag; 0 when none
+        double period = 0.0;       // in input samples, when pitched
+    };
+    PeriodFinding lastFinding;
+
     void reset(double rate);
-    float process(float input, const PitchControls& controls);
+    // `twin`, when given, is a corrector that has been fed the very same
+    // samples since the same reset, just before this one: its analyses are
+    // taken over instead of repeated (the harmony's two voices hear one voice).
+    float process(float input, const PitchControls& controls, const PitchCorrector* twin = nullptr);
     // One analysis: the period found on the decimated history and refined on
     // the full-rate input, and what follows from it; run by process every hop.
-    void estimatePitch(const PitchControls& controls);
+    void estimatePitch(const PitchControls& controls, const PitchCorrector* twin = nullptr);
+    // The search for the period on the rings as they stand.
+    PeriodFinding findPeriod() const;
 
     int hopSamples() const;  // analysis hop: 20 ms of input
     int minLag() const;      // shortest period searched, in decimated samples
