@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace zantrel {
@@ -15,40 +17,91 @@ constexpr double kEnvelopeFloor = 0.00001;
 constexpr double kMinGain = 0.5;
 constexpr double kMaxGain = 2.0;
 
-// Splits x into six bands that add up to x, moving the low-pass states.
-void splitBands(double x, const double* coef, double* low, double* band) {
-    for (int i = 0; i < FormantBalance::kSplits; ++i) low[i] = coef[i] * low[i] + (1.0 - coef[i]) * x;
-    band[0] = low[0];
-    for (int i = 1; i < FormantBalance::kSplits; ++i) band[i] = low[i] - low[i - 1];
-    band[FormantBalance::kSplits] = x - low[FormantBalance::kSplits - 1];
+// Two lanes, each doing exactly the scalar arithmetic: the dry signal in
+// lane 0, the shifted one in lane 1 (or two neighbouring bands).
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = int64_t __attribute__((vector_size(16)));
+
+Pair load(const FormantBalance::DryWet& p) {
+    Pair v;
+    std::memcpy(&v, &p, sizeof v);
+    return v;
+}
+void store(FormantBalance::DryWet& p, Pair v) { std::memcpy(static_cast<void*>(&p), &v, sizeof v); }
+Pair both(double x) { return Pair{x, x}; }
+Pair magnitude(Pair v) {
+    const PairBits noSign = {INT64_MAX, INT64_MAX};
+    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & noSign);
+}
+
+// The gain term of two bands b, b + 1 less 1: (dry envelope / shifted
+// envelope) within 0.5..2, minus 1, where both envelopes reach the floor.
+Pair corrections(Pair first, Pair second) {
+    const Pair dry = __builtin_shuffle(first, second, PairBits{0, 2});
+    const Pair wet = __builtin_shuffle(first, second, PairBits{1, 3});
+    const Pair ratio = dry / wet;
+    // std::clamp: below the floor the lower bound, above the top the upper.
+    const Pair low = both(kMinGain), high = both(kMaxGain);
+    const Pair clamped = ratio < low ? low : (high < ratio ? high : ratio);
+    const Pair floor = both(kEnvelopeFloor);
+    return dry >= floor && wet >= floor ? clamped - 1.0 : both(0.0);
 }
 }  // namespace
 
 void FormantBalance::reset(double sampleRate) {
-    for (int i = 0; i < kSplits; ++i) splitCoef[i] = std::exp(kSplitExponents[i] / sampleRate);
+    for (int i = 0; i < kSplits; ++i) {
+        splitCoef[i] = std::exp(kSplitExponents[i] / sampleRate);
+        splitRest[i] = 1.0 - splitCoef[i];
+    }
     envCoef = std::exp(-1.0 / (kEnvelopeSeconds * sampleRate));
-    std::fill(std::begin(dryLow), std::end(dryLow), 0.0);
-    std::fill(std::begin(wetLow), std::end(wetLow), 0.0);
-    std::fill(std::begin(dryEnv), std::end(dryEnv), 0.0);
-    std::fill(std::begin(wetEnv), std::end(wetEnv), 0.0);
+    envRest = 1.0 - envCoef;
+    std::fill(std::begin(low), std::end(low), DryWet{});
+    std::fill(std::begin(env), std::end(env), DryWet{});
 }
 
 double FormantBalance::process(double dry, double wet, double balancePercent) {
-    double dryBand[kBands];
-    double wetBand[kBands];
-    splitBands(dry, splitCoef, dryLow, dryBand);
-    splitBands(wet, splitCoef, wetLow, wetBand);
-    // Written so that a NaN amount acts as 0.
-    const double amount = balancePercent > 0.0 ? std::min(balancePercent / 100.0, 1.0) : 0.0;
-    double out = 0.0;
+    if (!(balancePercent == amountPercent)) {
+        amountPercent = balancePercent;
+        // Written so that a NaN amount acts as 0.
+        amount = balancePercent > 0.0 ? std::min(balancePercent / 100.0, 1.0) : 0.0;
+    }
+
+    // Six bands that add up to the input: the 300 Hz low-pass, the
+    // differences of neighbouring low-passes, and the input above 6 kHz.
+    const Pair x = {dry, wet};
+    Pair band[kBands];
+    Pair below = {};
+#pragma GCC unroll 5
+    for (int i = 0; i < kSplits; ++i) {
+        const Pair l = both(splitCoef[i]) * load(low[i]) + both(splitRest[i]) * x;
+        store(low[i], l);
+        band[i] = i == 0 ? l : l - below;
+        below = l;
+    }
+    band[kSplits] = x - below;
+
+    Pair level[kBands];
+#pragma GCC unroll 6
     for (int b = 0; b < kBands; ++b) {
-        dryEnv[b] = envCoef * dryEnv[b] + (1.0 - envCoef) * std::fabs(dryBand[b]);
-        wetEnv[b] = envCoef * wetEnv[b] + (1.0 - envCoef) * std::fabs(wetBand[b]);
-        double correction = 0.0;
-        if (dryEnv[b] >= kEnvelopeFloor && wetEnv[b] >= kEnvelopeFloor) {
-            correction = std::clamp(dryEnv[b] / wetEnv[b], kMinGain, kMaxGain) - 1.0;
-        }
-        out += wetBand[b] * (1.0 + amount * correction);
+        level[b] = both(envCoef) * load(env[b]) + both(envRest) * magnitude(band[b]);
+        store(env[b], level[b]);
+    }
+
+    // The bands of the shifted signal, each times 1 + amount * correction,
+    // added from band 0 up; at amount 0 every gain is exactly 1.
+    double out = 0.0;
+    if (amount == 0.0) {
+#pragma GCC unroll 6
+        for (int b = 0; b < kBands; ++b) out += band[b][1];
+        return out;
+    }
+#pragma GCC unroll 3
+    for (int b = 0; b < kBands; b += 2) {
+        const Pair gain = 1.0 + amount * corrections(level[b], level[b + 1]);
+        const Pair shifted = __builtin_shuffle(band[b], band[b + 1], PairBits{1, 3});
+        const Pair term = shifted * gain;
+        out += term[0];
+        out += term[1];
     }
     return out;
 }

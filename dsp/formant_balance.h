@@ -8,18 +8,31 @@ struct FormantBalance {
     static constexpr int kSplits = 5;
     static constexpr int kBands = kSplits + 1;
 
+    // The dry and the shifted signal go through the same filters side by
+    // side, so each state is a pair that one vector operation moves.
+    struct alignas(16) DryWet {
+        double dry = 0.0;
+        double wet = 0.0;
+    };
+
     double splitCoef[kSplits] = {};  // one-pole low-pass retention at 300, 700, 1500, 3000, 6000 Hz
-    double dryLow[kSplits] = {};
-    double wetLow[kSplits] = {};
-    double dryEnv[kBands] = {};
-    double wetEnv[kBands] = {};
-    double envCoef = 0.0;  // 40 ms envelope retention
+    DryWet low[kSplits];             // low-pass states
+    DryWet env[kBands];              // band level envelopes
+    double envCoef = 0.0;            // 40 ms envelope retention
 
     // Sets the coefficients for the rate and clears every state.
     void reset(double sampleRate);
     // The shifted sample with its bands scaled towards the dry levels by
     // balancePercent (0..100).
     double process(double dry, double wet, double balancePercent);
+
+private:
+    // 1 - splitCoef and 1 - envCoef, made where the coefficients are.
+    double splitRest[kSplits] = {1.0, 1.0, 1.0, 1.0, 1.0};
+    double envRest = 1.0;
+    // The amount last worked out from a percentage.
+    double amountPercent = 0.0;
+    double amount = 0.0;
 };
 
 }  // namespace zantrel

@@ -51,6 +51,10 @@ struct FxHarmony {
 
     void reset(double rate);
     StereoFrame process(float left, float right, const FxControls& controls);
+    // `process` for each of `frames` frames in turn with the same controls;
+    // the outputs may be the input buffers themselves.
+    void processBlock(const float* left, const float* right, float* outLeft, float* outRight, int frames,
+                      const FxControls& controls);
 };
 
 }  // namespace zantrel

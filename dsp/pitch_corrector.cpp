@@ -26,6 +26,11 @@ constexpr double kHardTuneRampSeconds = 0.01;
 constexpr double kHardTuneFlex = 0.5;       // flex tune below this turns the wet share fully on
 constexpr double kNoShiftOctaves = 0.00001;
 constexpr double kShareSlope = 48.0;        // full wet share from a quarter semitone
+// Ratios this far from 1 (2^(+-1/48) with a margin of 1e-9, far beyond the
+// rounding of log2) shift by more than a quarter semitone: their wet share is
+// full without working out the octaves.
+constexpr double kFullShareAbove = 1.014545335952069;
+constexpr double kFullShareBelow = 0.9856631976545243;
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
@@ -119,6 +124,7 @@ void PitchCorrector::reset(double rate) {
     analysisRate = sampleRate / decimation;
     nextAnalysis = static_cast<uint64_t>(hopSamples());
     sampleCount = 0;
+    decimationPhase = 0;
     std::fill(std::begin(inputRing), std::end(inputRing), 0.0f);
     std::fill(std::begin(decimatedRing), std::end(decimatedRing), 0.0f);
     writeIndex = 0;
@@ -144,67 +150,115 @@ void PitchCorrector::reset(double rate) {
 }
 
 float PitchCorrector::process(float input, const PitchControls& controls, const PitchCorrector* twin) {
-    const float x = std::isfinite(input) ? input : 0.0f;
-    inputRing[writeIndex] = x;
-    writeIndex = (writeIndex + 1) & kInputMask;
-    const int w = writeIndex;
-    if (sampleCount % static_cast<uint64_t>(decimation) == 0) {
-        decimatedRing[decimatedIndex] = x;
-        decimatedIndex = (decimatedIndex + 1) & kDecimatedMask;
-    }
-    ++sampleCount;
-    if (sampleCount >= nextAnalysis) {
-        estimatePitch(controls, twin);
-        nextAnalysis += static_cast<uint64_t>(hopSamples());
-    }
+    float output;
+    processBlock(&input, &output, 1, controls, twin);
+    return output;
+}
 
+// A block runs in stages over runs of samples that end at an analysis: the
+// input into the rings, then the ratio and the sweep (one short chain from
+// sample to sample), then the taps and the balance, whose longer work for one
+// sample does not wait for the previous sample's, so the processor overlaps
+// the samples. Every sample sees exactly what a call per sample would show it.
+void PitchCorrector::processBlock(const float* input, float* output, int frames, const PitchControls& controls,
+                                  const PitchCorrector* twin) {
     if (!(controls.retuneSpeed == retuneCoefSpeedMs)) {
         const double seconds = controls.retuneSpeed / 1000.0;
         // Written so that NaN acts as the 1 ms floor too.
         retuneCoef = std::exp(-1.0 / (sampleRate * (seconds > kMinRetuneSeconds ? seconds : kMinRetuneSeconds)));
+        retuneRest = 1.0 - retuneCoef;
         retuneCoefSpeedMs = controls.retuneSpeed;
     }
-    ratio = retuneCoef * ratio + (1.0 - retuneCoef) * targetRatio;
-
-    const bool above = ratio >= 1.0;
-    phase = advanceSweep(phase, std::fabs(1.0 - ratio), sweepSamples, pitchSweepSamples);
-    if (above != ratioAtOrAboveOne) {
-        // The two delay formulas meet when the phase is mirrored; without this
-        // both taps jump at full weight every time the ratio crosses 1.
-        phase = wrapPhase(1.0 - phase);
-        ratioAtOrAboveOne = above;
-    }
-    const double second = wrapPhase(phase + 0.5);
-    const double span = sweepSamples;
-    const double shortest = kCentreDelay - 0.5 * span;
-    auto tap = [&](double p) {
-        const double delay = above ? shortest + span - span * p : shortest + span * p;
-        const double position = w - delay + kInputRingSize;
-        const double floorPosition = std::floor(position);
-        const double fraction = position - floorPosition;
-        const int i0 = static_cast<int>(floorPosition);
-        const double a = inputRing[i0 & kInputMask];
-        const double b = inputRing[(i0 + 1) & kInputMask];
-        return a + (b - a) * fraction;
-    };
-    const double weight = 0.5 - 0.5 * std::cos(kTwoPi * phase);
-    const double shifted = weight * tap(phase) + (1.0 - weight) * tap(second);
-
-    const double dry = inputRing[(w - (kDrySamples + 1)) & kInputMask];
-    const double wet = balance.process(dry, shifted, controls.formantBalance);
-
-    const double octaves = std::fabs(std::log2(std::max(ratio, 0.5)));
     const bool hardTune = controls.flexTune < kHardTuneFlex;
-    const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
-    hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
-                                               : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
-    double share = 0.0;
-    if (!controls.bypass) {
-        const double gradual = std::min(kShareSlope * octaves, 1.0);
-        const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
-        share = std::clamp(base * controls.mix, 0.0, 1.0);
+
+    constexpr int kRun = 64;
+    double ratios[kRun];
+    double phases[kRun];
+    double seconds[kRun];
+    double spans[kRun];
+    bool aboves[kRun];
+    double shifted[kRun];
+    double dry[kRun];
+    while (frames > 0) {
+        const uint64_t untilAnalysis = nextAnalysis - sampleCount;  // at least 1
+        const int n = static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(frames), kRun, untilAnalysis}));
+        const int firstWrite = writeIndex;  // the slot of the run's first sample
+        for (int k = 0; k < n; ++k) {
+            const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
+            inputRing[writeIndex] = x;
+            writeIndex = (writeIndex + 1) & kInputMask;
+            if (decimationPhase == 0) {
+                decimatedRing[decimatedIndex] = x;
+                decimatedIndex = (decimatedIndex + 1) & kDecimatedMask;
+            }
+            if (++decimationPhase == decimation) decimationPhase = 0;
+        }
+        sampleCount += static_cast<uint64_t>(n);
+        const bool analysisAtEnd = sampleCount >= nextAnalysis;
+
+        for (int k = 0; k < n; ++k) {
+            if (k == n - 1 && analysisAtEnd) {
+                // Its sample is in the rings, and its ratio the first to follow.
+                estimatePitch(controls, twin);
+                nextAnalysis += static_cast<uint64_t>(hopSamples());
+            }
+            ratio = retuneCoef * ratio + retuneRest * targetRatio;
+            const bool above = ratio >= 1.0;
+            phase = advanceSweep(phase, std::fabs(1.0 - ratio), sweepSamples, pitchSweepSamples);
+            if (above != ratioAtOrAboveOne) {
+                // The two delay formulas meet when the phase is mirrored; without this
+                // both taps jump at full weight every time the ratio crosses 1.
+                phase = wrapPhase(1.0 - phase);
+                ratioAtOrAboveOne = above;
+            }
+            ratios[k] = ratio;
+            phases[k] = phase;
+            seconds[k] = wrapPhase(phase + 0.5);
+            spans[k] = sweepSamples;
+            aboves[k] = above;
+        }
+
+        for (int k = 0; k < n; ++k) {
+            const int w = (firstWrite + k + 1) & kInputMask;  // writeIndex after the sample
+            const double span = spans[k];
+            const double shortest = kCentreDelay - 0.5 * span;
+            const bool above = aboves[k];
+            auto tap = [&](double p) {
+                const double delay = above ? shortest + span - span * p : shortest + span * p;
+                // Always positive (the taps reach back at most kMaxSweep samples), so
+                // truncation is the floor.
+                const double position = w - delay + kInputRingSize;
+                const int i0 = static_cast<int>(position);
+                const double fraction = position - i0;
+                const double a = inputRing[i0 & kInputMask];
+                const double b = inputRing[(i0 + 1) & kInputMask];
+                return a + (b - a) * fraction;
+            };
+            const double weight = 0.5 - 0.5 * std::cos(kTwoPi * phases[k]);
+            shifted[k] = weight * tap(phases[k]) + (1.0 - weight) * tap(seconds[k]);
+            dry[k] = inputRing[(w - (kDrySamples + 1)) & kInputMask];
+        }
+
+        for (int k = 0; k < n; ++k) {
+            const double wet = balance.process(dry[k], shifted[k], controls.formantBalance);
+            const double r = ratios[k];
+            const bool fullShare = r >= kFullShareAbove || r <= kFullShareBelow;
+            const double octaves = fullShare ? 1.0 : std::fabs(std::log2(std::max(r, 0.5)));
+            const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
+            hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
+                                                       : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
+            double share = 0.0;
+            if (!controls.bypass) {
+                const double gradual = fullShare ? 1.0 : std::min(kShareSlope * octaves, 1.0);
+                const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
+                share = std::clamp(base * controls.mix, 0.0, 1.0);
+            }
+            output[k] = guardSample(dry[k] * (1.0 - share) + wet * share);
+        }
+        input += n;
+        output += n;
+        frames -= n;
     }
-    return guardSample(dry * (1.0 - share) + wet * share);
 }
 
 PitchCorrector::PeriodFinding PitchCorrector::findPeriod() const {

@@ -33,6 +33,7 @@ struct PitchCorrector {
     int32_t decimatedIndex = 0;
     int32_t decimation = 4;
     uint64_t sampleCount = 0;
+    int32_t decimationPhase = 0;  // sampleCount modulo decimation
     uint64_t nextAnalysis = 882;
     double phase = 0.0;
     double ratio = 1.0;
@@ -60,6 +61,7 @@ struct PitchCorrector {
     double hardTuneStep = 0.0;  // ramp per sample
     // exp() of the retune coefficient for the retune speed it was made from.
     double retuneCoef = 0.0;
+    double retuneRest = 1.0;  // 1 - retuneCoef
     double retuneCoefSpeedMs = -1.0;
 
     // What an analysis found in the input alone, before any control is read.
@@ -76,6 +78,10 @@ struct PitchCorrector {
     // samples since the same reset, just before this one: its analyses are
     // taken over instead of repeated (the harmony's two voices hear one voice).
     float process(float input, const PitchControls& controls, const PitchCorrector* twin = nullptr);
+    // `process` for each of `frames` samples in turn, with one controls
+    // record for all of them; the output may be the input buffer itself.
+    void processBlock(const float* input, float* output, int frames, const PitchControls& controls,
+                      const PitchCorrector* twin = nullptr);
     // One analysis: the period found on the decimated history and refined on
     // the full-rate input, and what follows from it; run by process every hop.
     void estimatePitch(const PitchControls& controls, const PitchCorrector* twin = nullptr);
