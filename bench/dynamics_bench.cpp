@@ -8,6 +8,7 @@ namespace {
 using namespace zantrel;
 
 void runAfterSignal(benchmark::State& state, FxKind kind) {
+    const ScopedFlushToZero flushToZero;  // as the processor runs the engine
     FxEngine engine(kind);
     engine.controls = test::defaultControls(kind);
     engine.reset(bench::kRate);

@@ -9,6 +9,7 @@
 
 #include "bench/bench_input.h"
 #include "dsp/fx_engine.h"
+#include "plugins/common/flush_to_zero.h"
 #include "tests/support/engine_run.h"
 
 namespace zantrel::bench {
@@ -32,8 +33,9 @@ void runBlocks(benchmark::State& state, const test::StereoSignal& in, Block&& bl
 }
 
 // An engine that is already reset and set up, fed as the effect processor
-// feeds it.
+// feeds it: block by block, subnormals flushed.
 inline void runEngineFrames(benchmark::State& state, FxEngine& engine, const test::StereoSignal& in) {
+    const ScopedFlushToZero flushToZero;
     runBlocks(state, in, [&](const float* l, const float* r, float* ol, float* orr, int n) {
         test::runEngineBlock(engine, l, r, ol, orr, n);
     });

@@ -1,5 +1,6 @@
 // One pitch-corrector channel (the left of the voice) at 44.1 and 48 kHz,
-// corrected to A minor so the shifter and the analysis both work.
+// corrected to A minor so the shifter and the analysis both work; subnormals
+// flushed, as the pitch corrector plug-in runs it (and fat1 beside it).
 
 #include <memory>
 
@@ -16,6 +17,7 @@ void BM_PitchCorrector(benchmark::State& state) {
     controls.key = 9;
     controls.scale = 2;
     controls.formantBalance = 50.0;
+    const zantrel::ScopedFlushToZero flushToZero;
     zantrel::bench::runBlocks(state, zantrel::bench::voiceLike(rate),
                               [&](const float* l, const float*, float* ol, float*, int n) {
                                   for (int i = 0; i < n; ++i) ol[i] = corrector->process(l[i], controls);

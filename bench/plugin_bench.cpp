@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/engine_bench.h"
+#include "bench/real_time_table.h"
 #include "host/module.h"
 #include "host/plugin_instance.h"
 
@@ -70,13 +71,48 @@ void pluginProcess(benchmark::State& state, const std::string& bundle) {
     });
 }
 
-BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalEQ, ours("ZantrelVocalEQ"));
-BENCHMARK_CAPTURE(pluginProcess, ZamEQ2, kZamDir + "ZamEQ2.vst3");
-BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalCompressor, ours("ZantrelVocalCompressor"));
-BENCHMARK_CAPTURE(pluginProcess, ZamComp, kZamDir + "ZamComp.vst3");
-BENCHMARK_CAPTURE(pluginProcess, ZantrelVocalReverb, ours("ZantrelVocalReverb"));
-BENCHMARK_CAPTURE(pluginProcess, ZamVerb, kZamDir + "ZamVerb.vst3");
-// No zam-plugins bundle corrects pitch, so this one stands alone.
-BENCHMARK_CAPTURE(pluginProcess, ZantrelPitchCorrector, ours("ZantrelPitchCorrector"));
+// The compressor's side chain and envelope decay toward the smallest numbers
+// a double holds once the voice stops; measured on that silence.
+void pluginSilenceAfterVoice(benchmark::State& state, const std::string& bundle) {
+    std::string error;
+    Running r = start(bundle, error);
+    if (r.instances.size() != 1) {
+        state.SkipWithError((bundle + ": " + error).c_str());
+        return;
+    }
+    host::PluginInstance& plugin = *r.instances[0];
+    const test::StereoSignal voice = bench::voiceLike();
+    const std::vector<float> silence(static_cast<size_t>(bench::kRate) * 20, 0.0f);
+    std::vector<std::vector<float>> out;
+    plugin.processAll({voice.left, voice.right}, out, bench::kBlock);
+    plugin.processAll({silence, silence}, out, bench::kBlock);
+    const std::vector<float> block(bench::kBlock, 0.0f);
+    bench::runBlocks(state, test::StereoSignal{block, block},
+                     [&](const float* l, const float* rr, float* ol, float* orr, int n) {
+                         const float* in[] = {l, rr};
+                         float* o[] = {ol, orr};
+                         plugin.processBlock(in, o, n);
+                     });
+}
+
+// Ours in the order of the effect kinds, each followed by its peer if it has one.
+const bool registered = [] {
+    const char* const bundles[] = {"ZantrelVocalReverb", "ZantrelAutoKey", "ZantrelHarmony", "ZantrelVocoder",
+                                   "ZantrelDeEsser", "ZantrelVocalCompressor", "ZantrelVocalEQ",
+                                   "ZantrelRadioVoice", "ZantrelRobotVox", "ZantrelAutoWah", "ZantrelPulseTremolo"};
+    for (const char* name : bundles) {
+        benchmark::RegisterBenchmark((std::string("pluginProcess/") + name).c_str(), pluginProcess, ours(name));
+        const char* peer = bench::peerOf(name);
+        if (peer != nullptr) {
+            benchmark::RegisterBenchmark((std::string("pluginProcess/") + peer).c_str(), pluginProcess,
+                                         kZamDir + peer + ".vst3");
+        }
+    }
+    // No zam-plugins bundle corrects pitch, so this one stands alone.
+    benchmark::RegisterBenchmark("pluginProcess/ZantrelPitchCorrector", pluginProcess, ours("ZantrelPitchCorrector"));
+    benchmark::RegisterBenchmark("pluginSilenceAfterVoice/ZantrelVocalCompressor", pluginSilenceAfterVoice,
+                                 ours("ZantrelVocalCompressor"));
+    return true;
+}();
 
 }  // namespace

@@ -1,12 +1,14 @@
-# zantrel_vst3_bundle(<Name> SOURCES <files...> [LIBRARIES <libs...>] [DEFINITIONS <defs...>])
+# zantrel_vst3_bundle(<Name> SOURCES <files...> [LIBRARIES <libs...>] [DEFINITIONS <defs...>]
+#                     [RESOURCES <files...>])
 #
 # Builds ${ZANTREL_VST3_DIR}/<Name>.vst3/Contents/<arch>-linux/<Name>.so, a
 # self-contained plug-in module: the DSP core and our SDK layer are linked in
 # statically, and only the three entry points a host looks up are exported.
+# RESOURCES are copied into Contents/Resources (UI descriptions).
 set(ZANTREL_VST3_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/zantrel_vst3_exports.map)
 
 function(zantrel_vst3_bundle name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;DEFINITIONS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;DEFINITIONS;RESOURCES")
   set(contents ${ZANTREL_VST3_DIR}/${name}.vst3/Contents)
   add_library(${name} MODULE ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} zantrel_dsp zantrel_vst3_sdk)
@@ -23,5 +25,9 @@ function(zantrel_vst3_bundle name)
     LIBRARY_OUTPUT_DIRECTORY ${contents}/${CMAKE_SYSTEM_PROCESSOR}-linux
     LINK_DEPENDS ${ZANTREL_VST3_EXPORTS})
   file(MAKE_DIRECTORY ${contents}/Resources)
+  foreach(resource ${arg_RESOURCES})
+    get_filename_component(resource_name ${resource} NAME)
+    configure_file(${resource} ${contents}/Resources/${resource_name} COPYONLY)
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY ZANTREL_VST3_BUNDLES ${name})
 endfunction()

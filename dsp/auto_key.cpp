@@ -54,6 +54,7 @@ void FxAutoKey::reset(double rate) {
     decimation = static_cast<int32_t>(std::max(1L, roundHalfAway(rate / kTargetAnalysisRateHz)));
     analysisRate = sampleRate / decimation;
     sampleCount = 0;
+    framesToStore = decimation;
     hopCount = 0;
     writeIndex = 0;
     confidence = 0.0;
@@ -63,9 +64,15 @@ void FxAutoKey::reset(double rate) {
     key = kNoKey;
 }
 
+void FxAutoKey::feedBlock(const float* left, const float* right, int frames, const FxControls& controls) {
+    for (int i = 0; i < frames; ++i) feed(left[i], right[i], controls);
+}
+
 void FxAutoKey::feed(float left, float right, const FxControls& controls) {
     ++sampleCount;
-    if (sampleCount % static_cast<uint64_t>(decimation) != 0) return;
+    // Counts down to the frames whose count is a multiple of the decimation.
+    if (--framesToStore > 0) return;
+    framesToStore = decimation;
     // Mixed in single precision on purpose: the history holds what a float path hears.
     const float mono = (left + right) * 0.5f;
     ring[writeIndex] = mono;
@@ -85,22 +92,50 @@ double FxAutoKey::ringRms() const {
 }
 
 Chroma FxAutoKey::hopChroma(const FxControls& controls) const {
-    Chroma sums{};
+    constexpr int kNotes = kHighestNote - kLowestNote + 1;
+    int notes[kNotes];
+    double coefs[kNotes];
+    int count = 0;
     const double lowHz = controls[lowFocusHz];
     const double highHz = controls[highFocusHz];
     for (int note = kLowestNote; note <= kHighestNote; ++note) {
         const double f = controls[a4TuningHz] * std::exp2((note - 69) / 12.0);
         if (f < lowHz || f > highHz) continue;
-        const double c = 2.0 * std::cos(kTwoPi * f / analysisRate);
-        double s1 = 0.0;
-        double s2 = 0.0;
-        for (int i = 0; i < kRingSize; ++i) {
-            const double s = ring[(writeIndex + i) % kRingSize] + c * s1 - s2;
-            s2 = s1;
-            s1 = s;
-        }
-        sums[note % 12] += std::sqrt(std::max(s1 * s1 + s2 * s2 - c * s1 * s2, 0.0)) / kRingSize;
+        notes[count] = note;
+        coefs[count] = 2.0 * std::cos(kTwoPi * f / analysisRate);
+        ++count;
     }
+
+    // Up to kLanes filters run side by side over the ring, oldest sample
+    // first: each lane keeps its own recurrence, the lanes only share the
+    // loads, and the independent chains keep the processor busy.
+    constexpr int kLanes = 8;
+    double magnitudes[kNotes];
+    for (int first = 0; first < count; first += kLanes) {
+        double c[kLanes] = {};
+        double s1[kLanes] = {};
+        double s2[kLanes] = {};
+        for (int k = 0; k < kLanes && first + k < count; ++k) c[k] = coefs[first + k];
+        auto run = [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const double x = ring[i];
+                for (int k = 0; k < kLanes; ++k) {
+                    const double s = x + c[k] * s1[k] - s2[k];
+                    s2[k] = s1[k];
+                    s1[k] = s;
+                }
+            }
+        };
+        run(static_cast<size_t>(writeIndex), kRingSize);
+        run(0, static_cast<size_t>(writeIndex));
+        for (int k = 0; k < kLanes && first + k < count; ++k) {
+            magnitudes[first + k] =
+                std::sqrt(std::max(s1[k] * s1[k] + s2[k] * s2[k] - c[k] * s1[k] * s2[k], 0.0)) / kRingSize;
+        }
+    }
+
+    Chroma sums{};
+    for (int i = 0; i < count; ++i) sums[notes[i] % 12] += magnitudes[i];
     return sums;
 }
 

@@ -52,6 +52,7 @@ struct FxAutoKey {
     int32_t decimation = 4;
     int32_t key = kNoKey;
     uint64_t sampleCount = 0;
+    int32_t framesToStore = 4;  // frames until sampleCount is the next multiple of decimation
     int32_t hopCount = 0;
     uint64_t writeIndex = 0;  // next slot to write, also the oldest sample
     double confidence = 0.0;
@@ -63,6 +64,7 @@ struct FxAutoKey {
     void reset(double rate);
     // One non-bypassed engine frame of sanitised samples.
     void feed(float left, float right, const FxControls& controls);
+    void feedBlock(const float* left, const float* right, int frames, const FxControls& controls);
     // One analysis over the whole ring; does nothing while held or gated.
     void analyze(const FxControls& controls);
 

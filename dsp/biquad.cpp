@@ -98,6 +98,19 @@ double biquadMagnitude(const BiquadCoefficients& c, double frequencyHz, double s
     return std::abs(num) / std::abs(den);
 }
 
+double biquadMagnitudeFloored(const BiquadCoefficients& c, double frequencyHz, double sampleRate) {
+    const double theta = kTwoPi * frequencyHz / sampleRate;
+    const double c1 = std::cos(theta);
+    const double s1 = std::sin(theta);
+    const double c2 = std::cos(2.0 * theta);
+    const double s2 = std::sin(2.0 * theta);
+    const double numRe = c.b0 + c.b1 * c1 + c.b2 * c2;
+    const double numIm = -(c.b1 * s1 + c.b2 * s2);
+    const double denRe = 1.0 + c.a1 * c1 + c.a2 * c2;
+    const double denIm = -(c.a1 * s1 + c.a2 * s2);
+    return std::sqrt((numRe * numRe + numIm * numIm) / std::max(denRe * denRe + denIm * denIm, 1e-12));
+}
+
 double biquadMagnitudeDb(const BiquadCoefficients& c, double frequencyHz, double sampleRate) {
     return 20.0 * std::log10(std::max(biquadMagnitude(c, frequencyHz, sampleRate), 1e-30));
 }

@@ -53,6 +53,10 @@ BiquadCoefficients designBandPass(double centerHz, double quality, double sample
 
 // Linear magnitude of the coefficients' response at a frequency.
 double biquadMagnitude(const BiquadCoefficients& c, double frequencyHz, double sampleRate);
+// The magnitude as graphs draw it: the square root of the numerator's squared
+// modulus over the denominator's, the latter floored at 1e-12 so a pole on
+// the unit circle cannot divide by zero.
+double biquadMagnitudeFloored(const BiquadCoefficients& c, double frequencyHz, double sampleRate);
 // The same in dB.
 double biquadMagnitudeDb(const BiquadCoefficients& c, double frequencyHz, double sampleRate);
 

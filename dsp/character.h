@@ -9,6 +9,7 @@
 
 #include "dsp/biquad.h"
 #include "dsp/fx_kind.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
@@ -29,12 +30,42 @@ struct FxCharacter {
     // Clears phase, counter and filter states; coefficients stay until the
     // first frame redesigns them.
     void reset(double rate);
-    StereoFrame process(float left, float right, const FxControls& controls, FxKind kind);
+    StereoFrame process(float left, float right, const FxControls& controls, FxKind kind) {
+        return processOneFrame(*this, left, right, controls, kind);
+    }
+    // Radio voice saturates with the fast tanh (see dsp/fast_math.h).
+    void processBlock(const StereoBlock& block, const FxControls& controls, FxKind kind);
+    // Math is PlainMath or FastMath; tests compare the two.
+    template <typename Math>
+    void processBlockWith(const StereoBlock& block, const FxControls& controls, FxKind kind);
 
 private:
+    struct Wet {
+        double left;
+        double right;
+    };
     // Advances the counter; true when this frame redesigns the filters.
     bool updateDue(uint32_t mask);
-    void setBandLimit(double lowCutHz, double highCutHz);
+    void setBandLimit(const BiquadCoefficients& highPass, const BiquadCoefficients& lowPass);
+    // The frames of a run: `wetOf(xL, xR)` gives each frame's wet pair, then
+    // the mix and output stage and the oscillator step.
+    template <typename WetOf>
+    void run(const StereoBlock& block, const FxControls& controls, double phaseStep, WetOf&& wetOf);
+public:
+    // The radio voice's wet = clean y + colour tanh(drive y) / norm.
+    struct Saturation {
+        double drive;
+        double colour;
+        double clean;
+        double norm;
+    };
+
+private:
+    // The radio voice with FastMath: filters frame by frame, then the
+    // saturation several samples at a time.
+    template <typename BandLimit>
+    void radioVoiceFast(const StereoBlock& block, const FxControls& controls, double phaseStep, const Saturation& s,
+                        BandLimit& bandLimit);
 };
 
 }  // namespace zantrel

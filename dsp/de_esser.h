@@ -4,6 +4,7 @@
 
 #include "dsp/dynamics_parts.h"
 #include "dsp/fx_kind.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
@@ -13,7 +14,8 @@ namespace zantrel {
 struct FxDeEsser : dynamics::DynamicsState {
     // Rows: 0 Frequency Hz, 1 Threshold dBFS, 2 Ratio, 3 Max cut dB, 4 Attack ms,
     // 5 Release ms, 6 Listen, 7 Mix %, 8 Output dB.
-    StereoFrame process(float left, float right, const FxControls& c);
+    StereoFrame process(float left, float right, const FxControls& c) { return processOneFrame(*this, left, right, c); }
+    void processBlock(const StereoBlock& block, const FxControls& c);
 };
 
 }  // namespace zantrel

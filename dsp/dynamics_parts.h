@@ -46,6 +46,14 @@ inline double levelDb(double envelope) { return 20.0 * std::log10(std::max(envel
 
 inline double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
 
+// An envelope bound below which levelDb is certainly under `levelDb`: it lies
+// a millionth (about 9e-6 dB) beneath, where no rounding of the logarithm can
+// reach. Lets a gain computer skip the logarithm while a level is far below
+// where it starts to act, and give exactly what it gives there. A NaN level
+// gives a NaN bound, below which nothing lies.
+inline double envelopeSurelyBelow(double levelDb) { return dbToGain(levelDb) * (1.0 - 1e-6); }
+inline bool surelyBelow(double envelope, double bound) { return std::max(envelope, kLevelFloor) < bound; }
+
 // Amount by which a level exceeds the threshold after a quadratic knee kneeDb
 // wide centred on it. Knees of 0.01 dB and narrower are hard, at the knee's top.
 inline double kneeOvershootDb(double overDb, double kneeDb) {

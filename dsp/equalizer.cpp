@@ -1,5 +1,6 @@
 #include "dsp/equalizer.h"
 
+#include "dsp/biquad_pair.h"
 #include "dsp/mix_output.h"
 
 namespace zantrel {
@@ -39,17 +40,21 @@ void FxEqualizer::configure(const FxControls& c) {
     }
 }
 
-StereoFrame FxEqualizer::process(float left, float right, const FxControls& c) {
-    const double xL = left;
-    const double xR = right;
-    double yL = xL;
-    double yR = xR;
-    for (int i = 0; i < kBandsPerChannel; ++i) {
-        yL = sections[i].process(yL);
-        yR = sections[i + kBandsPerChannel].process(yR);
-    }
+void FxEqualizer::processBlock(const StereoBlock& b, const FxControls& c) {
     const MixOutputStage out(c[mixPercent], c[outputDb]);
-    return {out.apply(xL, yL), out.apply(xR, yR)};
+    // Each left section beside its right twin.
+    std::array<BiquadPair, kBandsPerChannel> pairs{
+        BiquadPair(sections[0], sections[4]), BiquadPair(sections[1], sections[5]),
+        BiquadPair(sections[2], sections[6]), BiquadPair(sections[3], sections[7])};
+    for (int n = 0; n < b.frames; ++n) {
+        const double xL = b.left[n];
+        const double xR = b.right[n];
+        DoublePair y{xL, xR};
+        for (BiquadPair& pair : pairs) y = pair.process(y);
+        b.outLeft[n] = out.apply(xL, y[0]);
+        b.outRight[n] = out.apply(xR, y[1]);
+    }
+    for (int i = 0; i < kBandsPerChannel; ++i) pairs[i].storeStates(sections[i], sections[i + kBandsPerChannel]);
 }
 
 }  // namespace zantrel

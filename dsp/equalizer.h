@@ -7,6 +7,7 @@
 
 #include "dsp/biquad.h"
 #include "dsp/fx_kind.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
@@ -21,7 +22,10 @@ struct FxEqualizer {
     // Keeps the coefficients; the next `configure` redesigns them for the rate.
     void reset(double rate);
     void configure(const FxControls& controls);
-    StereoFrame process(float left, float right, const FxControls& controls);
+    StereoFrame process(float left, float right, const FxControls& controls) {
+        return processOneFrame(*this, left, right, controls);
+    }
+    void processBlock(const StereoBlock& block, const FxControls& controls);
 };
 
 }  // namespace zantrel

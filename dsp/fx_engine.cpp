@@ -28,32 +28,70 @@ void FxEngine::reset(double rate) {
 }
 
 StereoFrame FxEngine::process(float left, float right, bool bypass) {
-    const float l = guardSample(left);
-    const float r = guardSample(right);
+    StereoFrame out;
+    processBlock(&left, &right, &out.left, &out.right, 1, bypass);
+    return out;
+}
+
+void FxEngine::processBlock(const float* left, const float* right, float* outLeft, float* outRight, int frames,
+                            bool bypass) {
+    // Sanitised copies come first, so the outputs may overwrite the inputs.
+    constexpr int kChunk = 256;
+    float l[kChunk];
+    float r[kChunk];
+    for (int start = 0; start < frames; start += kChunk) {
+        const int n = frames - start < kChunk ? frames - start : kChunk;
+        for (int i = 0; i < n; ++i) {
+            l[i] = guardSample(left[start + i]);
+            r[i] = guardSample(right[start + i]);
+        }
+        processSanitised(StereoBlock{l, r, outLeft + start, outRight + start, n}, bypass);
+    }
+}
+
+void FxEngine::processSanitised(const StereoBlock& b, bool bypass) {
+    auto passThrough = [&] {
+        for (int i = 0; i < b.frames; ++i) {
+            b.outLeft[i] = b.left[i];
+            b.outRight[i] = b.right[i];
+        }
+    };
+    auto frameByFrame = [&](auto&& effect, const FxControls& c) {
+        for (int i = 0; i < b.frames; ++i) {
+            const StereoFrame f = effect.process(b.left[i], b.right[i], c);
+            b.outLeft[i] = f.left;
+            b.outRight[i] = f.right;
+        }
+    };
 
     if (bypass) {
         if (kind == FxKind::harmony) {
             FxControls dry = controls;
             dry[kMixRow] = 0.0;
-            return harmony.process(l, r, dry);
+            frameByFrame(harmony, dry);
+            return;
         }
-        return {l, r};
+        passThrough();
+        return;
     }
 
     switch (kind) {
-        case FxKind::reverb: return reverb.process(l, r, controls);
-        case FxKind::autoKey: autoKey.feed(l, r, controls); return {l, r};
-        case FxKind::harmony: return harmony.process(l, r, controls);
-        case FxKind::vocoder: return vocoder.process(l, r, controls);
-        case FxKind::deEsser: return deEsser.process(l, r, controls);
-        case FxKind::compressor: return compressor.process(l, r, controls);
-        case FxKind::equalizer: return equalizer.process(l, r, controls);
+        case FxKind::reverb: reverb.processBlock(b, controls); return;
+        case FxKind::autoKey:
+            autoKey.feedBlock(b.left, b.right, b.frames, controls);
+            passThrough();
+            return;
+        case FxKind::harmony: frameByFrame(harmony, controls); return;
+        case FxKind::vocoder: vocoder.processBlock(b, controls); return;
+        case FxKind::deEsser: deEsser.processBlock(b, controls); return;
+        case FxKind::compressor: compressor.processBlock(b, controls); return;
+        case FxKind::equalizer: equalizer.processBlock(b, controls); return;
         case FxKind::radioVoice:
         case FxKind::robotVox:
         case FxKind::autoWah:
-        case FxKind::tremolo: return character.process(l, r, controls, kind);
+        case FxKind::tremolo: character.processBlock(b, controls, kind); return;
     }
-    return {l, r};
+    passThrough();
 }
 
 }  // namespace zantrel

@@ -12,6 +12,7 @@
 #include "dsp/harmony.h"
 #include "dsp/reverb.h"
 #include "dsp/sample_rate.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 #include "dsp/vocoder.h"
 
@@ -36,6 +37,15 @@ struct FxEngine {
     // and clears its signal state; controls and EQ coefficients are kept.
     void reset(double rate);
     StereoFrame process(float left, float right, bool bypass);
+    // `process` for each of `frames` frames in turn, with one bypass state for
+    // all of them; each effect computes what the controls fix once per run.
+    // The outputs may be the input buffers themselves.
+    void processBlock(const float* left, const float* right, float* outLeft, float* outRight, int frames,
+                      bool bypass);
+
+private:
+    // A run of already sanitised frames.
+    void processSanitised(const StereoBlock& block, bool bypass);
 };
 
 }  // namespace zantrel

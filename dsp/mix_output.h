@@ -10,12 +10,13 @@ namespace zantrel {
 
 struct MixOutputStage {
     double wetShare;
+    double dryShare;
     double gain;
 
     MixOutputStage(double mixPercent, double outputDb)
-        : wetShare(mixPercent / 100.0), gain(std::pow(10.0, outputDb / 20.0)) {}
+        : wetShare(mixPercent / 100.0), dryShare(1.0 - wetShare), gain(std::pow(10.0, outputDb / 20.0)) {}
 
-    float apply(double dry, double wet) const { return guardSample(gain * (dry * (1.0 - wetShare) + wet * wetShare)); }
+    float apply(double dry, double wet) const { return guardSample(gain * (dry * dryShare + wet * wetShare)); }
 };
 
 }  // namespace zantrel

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dsp/fx_kind.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
@@ -35,10 +36,22 @@ struct FxReverb {
     std::array<Tap, 2 * kDiffusersPerChannel> diffusers;  // 6 ms and 13 ms left, then right
 
     void reset(double rate);
-    StereoFrame process(float left, float right, const FxControls& controls);
+    StereoFrame process(float left, float right, const FxControls& controls) {
+        return processOneFrame(*this, left, right, controls);
+    }
+    void processBlock(const StereoBlock& block, const FxControls& controls);
 
 private:
-    double processChannel(int channel, double x, const FxControls& c);
+    struct Settings;
+    struct OutputStage;
+    Settings settingsFor(const FxControls& c) const;
+    // Whether the lines of each kind share one size and one write position,
+    // as reset leaves them and every frame keeps them.
+    bool inStep() const;
+    // The frames of a run with the lines in step: left and right as one pair.
+    void processInStep(const StereoBlock& block, const Settings& s, const OutputStage& out);
+    // One channel's frame, for lines out of step.
+    double processChannel(int channel, double x, const Settings& s);
 };
 
 }  // namespace zantrel

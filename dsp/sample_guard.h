@@ -10,10 +10,9 @@ namespace zantrel {
 inline constexpr double kSampleLimit = 8.0;
 
 inline float guardSample(double x) {
+    if (std::fabs(x) <= kSampleLimit) return static_cast<float>(x);  // the usual case; NaN fails it too
     if (!std::isfinite(x)) return 0.0f;
-    if (x > kSampleLimit) return static_cast<float>(kSampleLimit);
-    if (x < -kSampleLimit) return static_cast<float>(-kSampleLimit);
-    return static_cast<float>(x);
+    return static_cast<float>(x > 0.0 ? kSampleLimit : -kSampleLimit);
 }
 
 // Rounds to the nearest integer with halves away from zero, the system's one

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dsp/fx_kind.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
@@ -33,10 +34,18 @@ struct FxVocoder {
     // Sets the band edges for the rate and clears every state; the noise
     // sequence starts again from its seed.
     void reset(double rate);
-    StereoFrame process(float left, float right, const FxControls& controls);
+    StereoFrame process(float left, float right, const FxControls& controls) {
+        return processOneFrame(*this, left, right, controls);
+    }
+    void processBlock(const StereoBlock& block, const FxControls& controls);
 
     // Advances the xorshift generator one step and returns its value in -1..1.
     double nextNoise();
+
+    struct Frames;  // one piece of a run as the bands hear it
+
+private:
+    struct Bands;
 };
 
 }  // namespace zantrel

@@ -1,5 +1,5 @@
-// zantrel-host: prints what a VST 3 bundle offers, or renders a sound file
-// through it.
+// zantrel-host: prints what a VST 3 bundle offers, renders a sound file
+// through it, or opens its editor and saves a screenshot.
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/audio_file.h"
+#include "host/editor_session.h"
 #include "host/factory_listing.h"
 #include "host/module.h"
 #include "host/plugin_instance.h"
@@ -23,10 +24,13 @@ int usage() {
                  "usage: zantrel-host info <bundle.vst3>\n"
                  "       zantrel-host render <bundle.vst3> <in.wav> <out.wav> [--block N] [--rate Hz] "
                  "[--start SAMPLES] [--no-context] [ID=value ...]\n"
+                 "       zantrel-host editor <bundle.vst3> --png <file.png> [--ticks N] [ID=value ...]\n"
                  "  values are normalised (0..1) and apply from the first sample;\n"
                  "  --rate sets the rate the plug-in is told (default: the file's);\n"
                  "  --start sets the project time of the first sample (default 0, may be negative);\n"
-                 "  --no-context gives the plug-in no transport at all.\n");
+                 "  --no-context gives the plug-in no transport at all;\n"
+                 "  the editor opens on the X display in DISPLAY, with the values set on the\n"
+                 "  controller as a host sets them, and runs N ticks (default 30) first.\n");
     return 2;
 }
 
@@ -84,6 +88,66 @@ bool parseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return !text.empty() && end != nullptr && *end == '\0';
+}
+
+// "ID=value" with a whole ID and a number.
+bool parseAssignment(const std::string& a, uint32_t& id, double& value) {
+    const size_t eq = a.find('=');
+    double number = 0.0;
+    if (eq == std::string::npos || !parseNumber(a.substr(0, eq), number) || number < 0 || number > 2147483647.0 ||
+        number != static_cast<double>(static_cast<uint32_t>(number)) || !parseNumber(a.substr(eq + 1), value)) {
+        return false;
+    }
+    id = static_cast<uint32_t>(number);
+    return true;
+}
+
+int editor(const std::vector<std::string>& args) {
+    if (args.empty()) return usage();
+    std::string png;
+    int ticks = 30;
+    std::vector<std::pair<uint32_t, double>> values;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        double number = 0.0;
+        if (a == "--png" && i + 1 < args.size()) {
+            png = args[++i];
+        } else if (a == "--ticks" && i + 1 < args.size() && parseNumber(args[i + 1], number) && number >= 0 &&
+                   number <= 100000) {
+            ticks = static_cast<int>(number);
+            ++i;
+        } else {
+            uint32_t id = 0;
+            if (!parseAssignment(a, id, number)) {
+                std::fprintf(stderr, "zantrel-host: cannot read argument \"%s\"\n", a.c_str());
+                return usage();
+            }
+            values.emplace_back(id, number);
+        }
+    }
+    if (png.empty()) return usage();
+
+    std::string error;
+    auto module = Module::load(args[0], error);
+    auto plugin = module ? PluginInstance::create(*module, error) : nullptr;
+    if (!plugin || plugin->controller() == nullptr) {
+        std::fprintf(stderr, "zantrel-host: %s\n", error.empty() ? "the plug-in has no controller" : error.c_str());
+        return 1;
+    }
+    for (const auto& [id, value] : values) plugin->controller()->setParamNormalized(id, value);
+    auto session = EditorSession::open(plugin->controller(), error);
+    if (!session) {
+        std::fprintf(stderr, "zantrel-host: %s\n", error.c_str());
+        return 1;
+    }
+    session->runTicks(ticks);
+    const Screenshot shot = session->capture();
+    if (!shot.writePng(png)) {
+        std::fprintf(stderr, "zantrel-host: cannot write %s\n", png.c_str());
+        return 1;
+    }
+    std::printf("editor %dx%d ticks=%d png=%s\n", shot.width, shot.height, ticks, png.c_str());
+    return 0;
 }
 
 bool parseInteger(const std::string& text, long long& out) {
@@ -149,5 +213,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "info") return info(args[1]);
     if (!args.empty() && args[0] == "render") return render({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "editor") return editor({args.begin() + 1, args.end()});
     return usage();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "host/connection_proxy.h"
 #include "host/factory_listing.h"
 #include "host/memory_stream.h"
 #include "host/text.h"
@@ -87,31 +88,35 @@ std::unique_ptr<PluginInstance> PluginInstance::create(Module& module, std::stri
     return p;
 }
 
+// As hosts do, each half talks to a proxy that passes messages on, never to
+// the other half itself.
 bool PluginInstance::connect(std::string& error) {
-    componentPoint_ = queryAs<IConnectionPoint>(component_.get());
-    controllerPoint_ = queryAs<IConnectionPoint>(controller_.get());
-    if (!componentPoint_ || !controllerPoint_) {
-        componentPoint_.reset();
-        controllerPoint_.reset();
-        return true;
-    }
-    if (componentPoint_->connect(controllerPoint_.get()) != kResultOk ||
-        controllerPoint_->connect(componentPoint_.get()) != kResultOk) {
+    Ref<IConnectionPoint> componentPoint = queryAs<IConnectionPoint>(component_.get());
+    Ref<IConnectionPoint> controllerPoint = queryAs<IConnectionPoint>(controller_.get());
+    if (!componentPoint || !controllerPoint) return true;
+    componentProxy_ = make<ConnectionProxy>(componentPoint.get());
+    controllerProxy_ = make<ConnectionProxy>(controllerPoint.get());
+    connected_ = componentProxy_->connect(controllerPoint.get()) == kResultOk &&
+                 controllerProxy_->connect(componentPoint.get()) == kResultOk;
+    if (!connected_) {
+        disconnect();
         error = "processor and controller refused to connect";
         return false;
     }
-    connected_ = true;
     return true;
+}
+
+void PluginInstance::disconnect() {
+    for (Ref<ConnectionProxy>* proxy : {&componentProxy_, &controllerProxy_}) {
+        if (*proxy) (*proxy)->close();
+        proxy->reset();
+    }
+    connected_ = false;
 }
 
 PluginInstance::~PluginInstance() {
     stop();
-    if (connected_) {
-        componentPoint_->disconnect(controllerPoint_.get());
-        controllerPoint_->disconnect(componentPoint_.get());
-    }
-    componentPoint_.reset();
-    controllerPoint_.reset();
+    disconnect();
     if (controllerInitialized_) controller_->terminate();
     if (componentInitialized_) component_->terminate();
     controller_.reset();

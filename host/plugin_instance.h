@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/component_handler.h"
+#include "host/connection_proxy.h"
 #include "host/event_list.h"
 #include "host/module.h"
 #include "host/parameter_changes.h"
@@ -64,11 +65,13 @@ class PluginInstance {
 public:
     // Creates the first class of category "Audio Module Class" (or the class
     // of `classId`, 32 hex digits), initialises it and its controller, hands the
-    // processor's state to the controller and connects the two. Null and a
+    // processor's state to the controller and connects the two through
+    // proxies, as hosts do. Null and a
     // reason in `error` on failure.
     static std::unique_ptr<PluginInstance> create(Module& module, std::string& error,
                                                   const std::string& classId = "");
-    // Stops processing if running, disconnects, terminates and releases.
+    // Stops processing if running, disconnects (before either half is
+    // released), terminates and releases.
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -79,6 +82,9 @@ public:
     Vst::IEditController* controller() const { return controller_.get(); }
     ComponentHandler& handler() const { return *handler_; }
     bool connected() const { return connected_; }
+    // The proxy each half was connected to; null when not connected.
+    ConnectionProxy* componentProxy() const { return componentProxy_.get(); }
+    ConnectionProxy* controllerProxy() const { return controllerProxy_.get(); }
     bool singleObject() const { return singleObject_; }
 
     std::vector<BusDescription> buses(int32 mediaType, int32 direction) const;
@@ -147,6 +153,8 @@ public:
 private:
     PluginInstance() = default;
     bool connect(std::string& error);
+    // Disconnects both halves from their proxies and drops the proxies.
+    void disconnect();
     // Sizes the per-bus buffer tables from the current arrangements.
     void prepareBuses();
     // Fills the process context for the transport at `position`.
@@ -157,8 +165,8 @@ private:
     Ref<Vst::IComponent> component_;
     Ref<Vst::IAudioProcessor> processor_;
     Ref<Vst::IEditController> controller_;
-    Ref<Vst::IConnectionPoint> componentPoint_;
-    Ref<Vst::IConnectionPoint> controllerPoint_;
+    Ref<ConnectionProxy> componentProxy_;
+    Ref<ConnectionProxy> controllerProxy_;
     Ref<HostApplication> host_;
     Ref<ComponentHandler> handler_;
     Ref<ParameterChanges> inputParams_;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmark program (and the bundles it loads) in release form and
-# runs it: every engine, then each whole plug-in beside its zam-plugins
-# counterpart. Extra arguments go to the program (e.g. --benchmark_filter=Zam).
+# runs it: every engine, each whole plug-in beside its zam-plugins peer, our
+# pitch corrector beside x42's fat1; it ends with the table of multiples of
+# real time. Extra arguments go to the program (e.g. --benchmark_filter=Zam,
+# --benchmark_repetitions=3 for medians on a busy machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds everything, makes a voice sample and renders it
-# through every plug-in bundle with our host, one WAV per plug-in.
+# through every plug-in bundle with our host, one WAV per plug-in, and
+# saves a screenshot of every plug-in's editor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,3 +19,4 @@ if [ ! -x build/host/zantrel-host ]; then
   exit 0
 fi
 bash scripts/render-all.sh build "$out/voice.wav" "$out"
+bash scripts/screenshot-all.sh build "$out"

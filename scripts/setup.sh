@@ -7,8 +7,9 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev sox espeak-ng
-  ardour zam-plugins
+  ardour zam-plugins x42-plugins liblilv-dev
   libgtkmm-4.0-dev xvfb xauth xdotool fonts-dejavu-core imagemagick
+  libcairo2-dev libpango1.0-dev libxcb1-dev libexpat1-dev
   locales
 )
 

@@ -67,20 +67,29 @@ FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData&
     Sample32* outRight = stereo ? out.channelBuffers32[1] : nullptr;
     const bool bypass = params[kFxBypassId] >= 0.5;
 
+    // The engine runs over pieces of the block; a missing input channel reads
+    // as silence, and a mono output takes the average of the engine's pair.
+    constexpr int32 kPiece = 256;
+    static constexpr float kSilentInput[kPiece] = {};
+    float yLeft[kPiece];
+    float yRight[kPiece];
     bool leftSilent = true;
     bool rightSilent = true;
-    for (int32 i = 0; i < data.numSamples; ++i) {
-        const float l = inLeft != nullptr ? inLeft[i] : 0.0f;
-        const float r = inRight != nullptr ? inRight[i] : 0.0f;
-        const StereoFrame y = engine.process(l, r, bypass);
-        if (stereo) {
-            outLeft[i] = y.left;
-            outRight[i] = y.right;
-            rightSilent = rightSilent && std::fabs(y.right) < kSilence;
-        } else {
-            outLeft[i] = (y.left + y.right) * 0.5f;
+    for (int32 start = 0; start < data.numSamples; start += kPiece) {
+        const int32 n = std::min(kPiece, data.numSamples - start);
+        engine.processBlock(inLeft != nullptr ? inLeft + start : kSilentInput,
+                            inRight != nullptr ? inRight + start : kSilentInput, yLeft, yRight, n, bypass);
+        for (int32 i = 0; i < n; ++i) {
+            Sample32& left = outLeft[start + i];
+            if (stereo) {
+                left = yLeft[i];
+                outRight[start + i] = yRight[i];
+                rightSilent = rightSilent && std::fabs(yRight[i]) < kSilence;
+            } else {
+                left = (yLeft[i] + yRight[i]) * 0.5f;
+            }
+            leftSilent = leftSilent && std::fabs(left) < kSilence;
         }
-        leftSilent = leftSilent && std::fabs(outLeft[i]) < kSilence;
     }
     out.silenceFlags = (leftSilent ? 1u : 0u) | (stereo && rightSilent ? 2u : 0u);
     return FxBlockOutcome::processed;

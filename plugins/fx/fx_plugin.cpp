@@ -9,13 +9,18 @@
 
 #include "dsp/fx_engine.h"
 #include "dsp/fx_kind.h"
+#include "plugins/common/flush_to_zero.h"
 #include "plugins/common/param_handoff.h"
 #include "plugins/common/plugin_factory.h"
 #include "plugins/fx/fx_block.h"
+#include "plugins/fx/fx_controller_params.h"
+#include "plugins/fx/fx_editor.h"
+#include "plugins/fx/fx_graph.h"
 #include "plugins/fx/fx_meters.h"
 #include "plugins/fx/fx_params.h"
 #include "plugins/fx/fx_state.h"
 #include "plugins/fx/fx_value_text.h"
+#include "platform/gui/vst3/vst3editor.h"
 #include "platform/vst3/sdk/audioeffect.h"
 #include "platform/vst3/sdk/editcontroller.h"
 #include "platform/vst3/sdk/fuid.h"
@@ -180,6 +185,7 @@ tresult FxProcessor::setProcessing(TBool state) {
 // start of a block; after the block's own changes are taken, the result is
 // published back so the next getState sees it (also after a 0-sample block).
 tresult FxProcessor::process(ProcessData& data) {
+    const zantrel::ScopedFlushToZero flushToZero;
     handoff.takeFromMain(params);
     zantrel::fxTakeParameterChanges(kKind, data.inputParameterChanges, params);
     if constexpr (kKind == FxKind::vocoder) zantrel::fxTakeCarrierNotes(data.inputEvents, params);
@@ -212,11 +218,14 @@ tresult FxProcessor::getState(IBStream* state) {
 // ---------------------------------------------------------------------------
 // Controller
 
-class FxController : public EditController {
+class FxController : public EditController, public VSTGUI::VST3EditorDelegate {
 public:
     static FUnknown* createInstance(void* context);
 
     tresult initialize(FUnknown* context) override;
+    IPlugView* createView(FIDString name) override;
+    VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
+                                    const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor) override;
     tresult setComponentState(IBStream* state) override;
     tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
     tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
@@ -226,29 +235,15 @@ FUnknown* FxController::createInstance(void*) { return static_cast<IEditControll
 
 tresult FxController::initialize(FUnknown* context) {
     if (EditController::initialize(context) != kResultOk) return kResultFalse;
-
-    String128 title;
-    String128 units;
-    const zantrel::FxSpec& spec = zantrel::fxSpec(kKind);
-    for (int32 i = 0; i < spec.count; ++i) {
-        const zantrel::FxControl& row = spec.controls[static_cast<size_t>(i)];
-        widenString(title, 128, row.title);
-        widenString(units, 128, row.unit);
-        parameters.addParameter(title, units, row.steps, zantrel::fxNormalize(row, row.defaultValue),
-                                ParameterInfo::kCanAutomate, static_cast<ParamID>(i), kRootUnitId, nullptr);
-    }
-    parameters.addParameter(u"Bypass", nullptr, 1, 0.0, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass,
-                            zantrel::kFxBypassId, kRootUnitId, nullptr);
-
-    constexpr zantrel::FxMeterRange meters = zantrel::fxMeterRange(kKind);
-    for (int32 slot = meters.first; slot < meters.first + meters.count; ++slot) {
-        char text[32];
-        zantrel::fxMeterTitle(kKind, slot, text);
-        widenString(title, 128, text);
-        parameters.addParameter(title, nullptr, 0, 0.0, ParameterInfo::kIsReadOnly,
-                                zantrel::kFxMeterBaseId + static_cast<ParamID>(slot), kRootUnitId, nullptr);
-    }
+    zantrel::fxRegisterParameters(kKind, parameters);
     return kResultOk;
+}
+
+IPlugView* FxController::createView(FIDString name) { return zantrel::fxCreateEditor(name, kKind, this); }
+
+VSTGUI::CView* FxController::createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes&,
+                                              const VSTGUI::IUIDescription*, VSTGUI::VST3Editor*) {
+    return zantrel::fxCreateGraphView(name, this, kKind);
 }
 
 // Takes over the kind's controls, then Bypass; the slots without a control are

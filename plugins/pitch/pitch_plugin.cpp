@@ -9,6 +9,7 @@
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
 #include "platform/vst3/sdk/ustring.h"
+#include "plugins/common/flush_to_zero.h"
 #include "plugins/common/param_handoff.h"
 #include "plugins/common/plugin_factory.h"
 #include "plugins/pitch/pitch_block.h"
@@ -96,6 +97,7 @@ tresult PitchProcessor::setProcessing(TBool state) {
 // start of a block; after the block's own changes are taken, the result is
 // published back so the next getState sees it (also after a 0-sample block).
 tresult PitchProcessor::process(ProcessData& data) {
+    const zantrel::ScopedFlushToZero flushToZero;
     handoff.takeFromMain(params);
     zantrel::pitchTakeParameterChanges(data.inputParameterChanges, params);
     handoff.publishFromAudio(params);

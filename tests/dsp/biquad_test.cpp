@@ -291,3 +291,25 @@ TEST(BiquadDesigns, MatchSoxOnAnImpulse) {
 
 }  // namespace
 }  // namespace zantrel
+
+namespace zantrel {
+namespace {
+
+// The graphs' magnitude: the same response in another arrangement, and a
+// floor under the denominator where a pole sits on the unit circle.
+TEST(BiquadMagnitudeFloored, AgreesWithTheComplexResponseAndFloorsAPoleOnTheCircle) {
+    const BiquadCoefficients designs[] = {designHighPass(200, 44100), designBell(1000, 9, 2, 44100),
+                                          designHighShelf(8000, -12, 44100), designBandPass(3000, 0.3, 44100)};
+    for (const BiquadCoefficients& c : designs) {
+        for (double hz : {31.2, 440.0, 1000.0, 5000.0, 18000.0}) {
+            const double plain = biquadMagnitude(c, hz, 44100);
+            EXPECT_NEAR(biquadMagnitudeFloored(c, hz, 44100), plain, 1e-9 * plain) << hz;
+        }
+    }
+    // 1 - z^-1 over 1 - z^-1 ... with the pole at z = 1: the denominator is 0 at 0 Hz.
+    const BiquadCoefficients pole{1, 0, 0, -1, 0};
+    EXPECT_EQ(biquadMagnitudeFloored(pole, 0, 44100), 1e6);
+}
+
+}  // namespace
+}  // namespace zantrel

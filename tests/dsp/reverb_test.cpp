@@ -238,5 +238,34 @@ TEST(FxReverb, ResetEmptiesTheTail) {
     EXPECT_EQ(test::peak(out.right), 0.0);
 }
 
+// Where a line keeps its write position is bookkeeping: lines turned by hand,
+// so they no longer share one position, hold the same delays and must sound
+// the same, bit for bit, as lines in step (which run as left/right pairs).
+TEST(FxReverb, LinesOutOfStepSoundLikeLinesInStep) {
+    FxReverb inStep;
+    inStep.reset(48000.0);
+    const std::vector<float> noise = test::noise(9000, 7u, 0.3);
+    const std::vector<float> quiet = test::noise(9000, 8u, 0.1);
+    FxControls c = defaults();
+    c[predelayMs] = 7.0;
+    runEffect(inStep, noise, quiet, c);
+
+    FxReverb turned = inStep;
+    auto turn = [](FxReverb::Tap& tap, size_t by) {
+        std::vector<double> line(tap.line.size());
+        for (size_t i = 0; i < line.size(); ++i) line[(i + by) % line.size()] = tap.line[i];
+        tap.line = line;
+        tap.pos = (tap.pos + by) % line.size();
+    };
+    turn(turned.combs[5], 17);
+    turn(turned.diffusers[0], 3);
+
+    const Output a = runEffect(inStep, quiet, noise, c);
+    const Output b = runEffect(turned, quiet, noise, c);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_GT(test::peak(a.right), 0.01);
+}
+
 }  // namespace
 }  // namespace zantrel

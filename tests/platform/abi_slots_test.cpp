@@ -42,6 +42,11 @@ TEST(AbiSlots, EveryInterfaceHasTheSlotCountHostsCall) {
     EXPECT_EQ(slotsOf<Vst::IParamValueQueue>(), 7u);
     EXPECT_EQ(slotsOf<Vst::IEventList>(), 6u);
     EXPECT_EQ(slotsOf<IPlugView>(), 15u);
+    EXPECT_EQ(slotsOf<IPlugFrame>(), 4u);
+    EXPECT_EQ(slotsOf<IPlugViewContentScaleSupport>(), 4u);
+    EXPECT_EQ(slotsOf<Linux::IRunLoop>(), 7u);
+    EXPECT_EQ(slotsOf<Linux::IEventHandler>(), 4u);
+    EXPECT_EQ(slotsOf<Linux::ITimerHandler>(), 4u);
     EXPECT_EQ(slotsOf<Vst::IConnectionPoint>(), 6u);
     EXPECT_EQ(slotsOf<Vst::IHostApplication>(), 5u);
 }

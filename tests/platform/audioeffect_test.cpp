@@ -44,6 +44,7 @@ TEST_F(AudioEffectTest, HandsOutEachInterfaceAtItsOwnSubObject) {
         {&IComponent::iid, static_cast<IComponent*>(effect)},
         {&IAudioProcessor::iid, static_cast<IAudioProcessor*>(effect)},
         {&IProcessContextRequirements::iid, static_cast<IProcessContextRequirements*>(effect)},
+        {&IConnectionPoint::iid, static_cast<IConnectionPoint*>(effect)},
     };
     for (const Case& c : cases) {
         void* obj = nullptr;

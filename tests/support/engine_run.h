@@ -43,11 +43,7 @@ StereoSignal runEffect(Effect& effect, const std::vector<float>& inL, const std:
 inline void runEngineBlock(FxEngine& engine, const float* left, const float* right, float* outLeft,
                            float* outRight, int frames) {
     if (engine.kind == FxKind::equalizer) engine.equalizer.configure(engine.controls);
-    for (int n = 0; n < frames; ++n) {
-        const StereoFrame f = engine.process(left[n], right[n], false);
-        outLeft[n] = f.left;
-        outRight[n] = f.right;
-    }
+    engine.processBlock(left, right, outLeft, outRight, frames, false);
 }
 
 inline StereoSignal runEngineStereo(FxEngine& engine, const std::vector<float>& left, const std::vector<float>& right,

@@ -43,6 +43,16 @@ public:
     static constexpr InterfaceId iid = makeInterfaceId(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
 };
 
+// Offered by views that scale their content; the host tells the scale of the
+// screen (or its own GUI scale) through it.
+class IPlugViewContentScaleSupport : public FUnknown {
+public:
+    using ScaleFactor = float;
+    virtual tresult setContentScaleFactor(ScaleFactor factor) = 0;
+
+    static constexpr InterfaceId iid = makeInterfaceId(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+};
+
 inline constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
 
 namespace Linux {

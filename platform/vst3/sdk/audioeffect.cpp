@@ -8,7 +8,7 @@ AudioEffect::~AudioEffect() = default;
 tresult AudioEffect::queryInterface(const TUID iid, void** obj) {
     if (obj == nullptr) return kInvalidArgument;
     if (offerInterface<IComponent>(this, iid, obj) || offerInterface<IAudioProcessor>(this, iid, obj) ||
-        offerInterface<IProcessContextRequirements>(this, iid, obj) ||
+        offerInterface<IProcessContextRequirements>(this, iid, obj) || offerInterface<IConnectionPoint>(this, iid, obj) ||
         offerInterface<IPluginBase, IComponent>(this, iid, obj) || offerInterface<FUnknown, IComponent>(this, iid, obj)) {
         return kResultOk;
     }
@@ -27,6 +27,7 @@ tresult AudioEffect::initialize(FUnknown* context) {
 }
 
 tresult AudioEffect::terminate() {
+    peer.drop(this);
     removeAllBusses();
     hostContext.reset();
     initialized = false;
@@ -114,6 +115,10 @@ tresult AudioEffect::setupProcessing(ProcessSetup& setup) {
 tresult AudioEffect::setProcessing(TBool) { return kNotImplemented; }
 tresult AudioEffect::process(ProcessData&) { return kNotImplemented; }
 uint32 AudioEffect::getProcessContextRequirements() { return 0; }
+
+tresult AudioEffect::connect(IConnectionPoint* other) { return peer.connect(other); }
+tresult AudioEffect::disconnect(IConnectionPoint* other) { return peer.disconnect(other); }
+tresult AudioEffect::notify(IMessage* message) { return message == nullptr ? kInvalidArgument : kResultFalse; }
 
 AudioBus* AudioEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags) {
     return audioInputs.add(std::make_unique<AudioBus>(name, busType, flags, arr));

@@ -1,16 +1,20 @@
 #pragma once
 // Base of every audio processor: one object offering the component, audio
-// processor and process-context interfaces, with the bus lists, the stored
-// process set-up and the controller's class ID.
+// processor, process-context and connection-point interfaces, with the bus
+// lists, the stored process set-up and the controller's class ID.
 
 #include "platform/vst3/abi/processor.h"
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/funknown_impl.h"
+#include "platform/vst3/sdk/peer_connection.h"
 #include "platform/vst3/sdk/vstbus.h"
 
 namespace Steinberg::Vst {
 
-class AudioEffect : public IComponent, public IAudioProcessor, public IProcessContextRequirements {
+class AudioEffect : public IComponent,
+                    public IAudioProcessor,
+                    public IProcessContextRequirements,
+                    public IConnectionPoint {
 public:
     AudioEffect();
     virtual ~AudioEffect();
@@ -22,7 +26,8 @@ public:
     uint32 addRef() override;
     uint32 release() override;
 
-    // IPluginBase: a second initialize without terminate is refused.
+    // IPluginBase: a second initialize without terminate is refused;
+    // terminate drops a peer the host left connected.
     tresult initialize(FUnknown* context) override;
     tresult terminate() override;
 
@@ -51,6 +56,12 @@ public:
     // IProcessContextRequirements: nothing asked for.
     uint32 getProcessContextRequirements() override;
 
+    // IConnectionPoint: keeps the peer until disconnect; takes no messages.
+    tresult connect(IConnectionPoint* other) override;
+    tresult disconnect(IConnectionPoint* other) override;
+    tresult notify(IMessage* message) override;
+    IConnectionPoint* getPeer() const { return peer.get(); }
+
     void setControllerClass(const FUID& cid) { controllerClass = cid; }
 
     AudioBus* addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType = kMain,
@@ -78,6 +89,7 @@ private:
 
     RefCount refCount;
     IPtr<FUnknown> hostContext;
+    PeerConnection peer;
     bool initialized = false;
     BusList<AudioBus> audioInputs{kAudio, kInput};
     BusList<AudioBus> audioOutputs{kAudio, kOutput};

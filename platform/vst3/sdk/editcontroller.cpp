@@ -10,6 +10,7 @@ EditController::~EditController() = default;
 tresult EditController::queryInterface(const TUID iid, void** obj) {
     if (obj == nullptr) return kInvalidArgument;
     if (offerInterface<IEditController>(this, iid, obj) || offerInterface<IEditController2>(this, iid, obj) ||
+        offerInterface<IConnectionPoint>(this, iid, obj) ||
         offerInterface<IPluginBase, IEditController>(this, iid, obj) ||
         offerInterface<FUnknown, IEditController>(this, iid, obj)) {
         return kResultOk;
@@ -29,6 +30,7 @@ tresult EditController::initialize(FUnknown* context) {
 }
 
 tresult EditController::terminate() {
+    peer.drop(this);
     parameters.removeAll();
     componentHandler.reset();
     hostContext.reset();
@@ -100,6 +102,10 @@ tresult EditController::setKnobMode(KnobMode mode) {
 
 tresult EditController::openHelp(TBool) { return kResultFalse; }
 tresult EditController::openAboutBox(TBool) { return kResultFalse; }
+
+tresult EditController::connect(IConnectionPoint* other) { return peer.connect(other); }
+tresult EditController::disconnect(IConnectionPoint* other) { return peer.disconnect(other); }
+tresult EditController::notify(IMessage* message) { return message == nullptr ? kInvalidArgument : kResultFalse; }
 
 tresult EditController::beginEdit(ParamID id) {
     return componentHandler ? componentHandler->beginEdit(id) : kResultFalse;

@@ -4,11 +4,12 @@
 
 #include "platform/vst3/abi/controller.h"
 #include "platform/vst3/sdk/funknown_impl.h"
+#include "platform/vst3/sdk/peer_connection.h"
 #include "platform/vst3/sdk/vstparameters.h"
 
 namespace Steinberg::Vst {
 
-class EditController : public IEditController, public IEditController2 {
+class EditController : public IEditController, public IEditController2, public IConnectionPoint {
 public:
     EditController();
     virtual ~EditController();
@@ -21,7 +22,8 @@ public:
     uint32 release() override;
 
     // IPluginBase: a second initialize without terminate is refused;
-    // terminate drops the parameters and the handler.
+    // terminate drops the parameters, the handler and a peer the host left
+    // connected.
     tresult initialize(FUnknown* context) override;
     tresult terminate() override;
 
@@ -45,6 +47,12 @@ public:
     tresult openHelp(TBool onlyCheck) override;
     tresult openAboutBox(TBool onlyCheck) override;
 
+    // IConnectionPoint: keeps the peer until disconnect; takes no messages.
+    tresult connect(IConnectionPoint* other) override;
+    tresult disconnect(IConnectionPoint* other) override;
+    tresult notify(IMessage* message) override;
+    IConnectionPoint* getPeer() const { return peer.get(); }
+
     // Edit sequence toward the host; kResultFalse without a handler.
     tresult beginEdit(ParamID id);
     tresult performEdit(ParamID id, ParamValue valueNormalized);
@@ -63,6 +71,7 @@ private:
     RefCount refCount;
     IPtr<FUnknown> hostContext;
     IPtr<IComponentHandler> componentHandler;
+    PeerConnection peer;
     KnobMode knobMode = kCircularMode;
     bool initialized = false;
 };

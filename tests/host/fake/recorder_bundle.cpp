@@ -21,6 +21,16 @@ std::string journal;
 
 void note(const std::string& line) { journal += line + "\n"; }
 
+// "proxy" unless the peer answers for the other half itself.
+template <typename OtherHalf>
+std::string peerKind(FUnknown* peer) {
+    void* obj = nullptr;
+    if (peer == nullptr) return "null";
+    if (peer->queryInterface(OtherHalf::iid.bytes, &obj) != kResultOk || obj == nullptr) return "proxy";
+    static_cast<FUnknown*>(obj)->release();
+    return "direct";
+}
+
 constexpr InterfaceId kProcessorCid = makeInterfaceId(0x11111111, 0x22222222, 0x33333333, 0x44444444);
 constexpr InterfaceId kControllerCid = makeInterfaceId(0x55555555, 0x66666666, 0x77777777, 0x88888888);
 
@@ -187,8 +197,8 @@ public:
     }
     uint32 getTailSamples() override { return 0; }
 
-    tresult connect(IConnectionPoint*) override {
-        note("P.connect");
+    tresult connect(IConnectionPoint* other) override {
+        note("P.connect " + peerKind<IEditController>(other));
         return kResultOk;
     }
     tresult disconnect(IConnectionPoint*) override {
@@ -271,8 +281,8 @@ public:
         return kResultOk;
     }
     IPlugView* createView(FIDString) override { return nullptr; }
-    tresult connect(IConnectionPoint*) override {
-        note("C.connect");
+    tresult connect(IConnectionPoint* other) override {
+        note("C.connect " + peerKind<IComponent>(other));
         return kResultOk;
     }
     tresult disconnect(IConnectionPoint*) override {

@@ -105,6 +105,23 @@ TEST_P(FxSetUp, ReportsLatencyAndTail) {
     }
 }
 
+// Hosts built on the SDK's helper give up on a half without a connection
+// point; ours connects both through proxies and disconnects before release.
+TEST_P(FxSetUp, BothHalvesConnectThroughProxiesAndLetGoOnDisconnect) {
+    FxSession s = createFx(GetParam());
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(s->connected());
+    host::Ref<host::ConnectionProxy> toController = host::Ref<host::ConnectionProxy>::share(s->componentProxy());
+    host::Ref<host::ConnectionProxy> toProcessor = host::Ref<host::ConnectionProxy>::share(s->controllerProxy());
+    EXPECT_TRUE(toController->connected());
+    EXPECT_TRUE(toProcessor->connected());
+    EXPECT_EQ(toController->refCount(), 3u) << "host, test and processor";
+    s.plugin.reset();
+    EXPECT_FALSE(toController->connected());
+    EXPECT_EQ(toController->refCount(), 1u) << "the processor let go of its proxy";
+    EXPECT_EQ(toProcessor->refCount(), 1u) << "the controller let go of its proxy";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, FxSetUp, testing::ValuesIn(kFxBuilds), bundleName);
 
 // What happens between two stretches of processing, and whether the effect

@@ -1,0 +1,350 @@
+#include "platform/gui/vst3/vst3editor.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gui/controls/param_display.h"
+#include "platform/gui/x11/x11_embed_window.h"
+
+namespace VSTGUI {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+std::string& resourceDirectory() {
+    static std::string directory;
+    return directory;
+}
+
+// The folder of the shared library holding this code: Name.vst3/Contents/<arch>-linux.
+std::string moduleFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&moduleFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string narrow(const char16_t* text) {
+    std::string out;
+    for (; *text != 0 && out.size() < 127; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+int32 roundPixels(double v) { return static_cast<int32>(std::lround(v)); }
+
+}  // namespace
+
+void VST3Editor::setResourceDirectory(const std::string& directory) { resourceDirectory() = directory; }
+
+std::string VST3Editor::resourcePath(const std::string& file) {
+    if (!resourceDirectory().empty()) return resourceDirectory() + "/" + file;
+    return moduleFolder() + "/../Resources/" + file;
+}
+
+VST3Editor::VST3Editor(EditController* controller, UTF8StringPtr templateName, UTF8StringPtr xmlFile)
+    : controller(controller),
+      controllerRef(controller),
+      delegate(dynamic_cast<VST3EditorDelegate*>(controller)),
+      templateName(templateName != nullptr ? templateName : "") {
+    loaded = xmlFile != nullptr && description.parseFile(resourcePath(xmlFile)) &&
+             description.getTemplateSize(this->templateName, templateSize);
+    rect = rectForZoom(zoomFactor);
+}
+
+VST3Editor::~VST3Editor() {
+    window.reset();
+    close();
+}
+
+tresult VST3Editor::queryInterface(const TUID iid, void** obj) {
+    if (obj == nullptr) return kInvalidArgument;
+    if (offerInterface<IPlugView>(this, iid, obj) || offerInterface<IPlugViewContentScaleSupport>(this, iid, obj) ||
+        offerInterface<FUnknown, IPlugView>(this, iid, obj)) {
+        return kResultOk;
+    }
+    return noInterface(obj);
+}
+
+uint32 VST3Editor::addRef() { return refCount.increment(); }
+uint32 VST3Editor::release() { return releaseObject(this, refCount); }
+
+tresult VST3Editor::isPlatformTypeSupported(FIDString type) {
+    return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+}
+
+Linux::IRunLoop* VST3Editor::findRunLoop() const {
+    for (FUnknown* source : {static_cast<FUnknown*>(plugFrame.get()), controller->getHostContext()}) {
+        void* obj = nullptr;
+        if (source != nullptr && source->queryInterface(Linux::IRunLoop::iid.bytes, &obj) == kResultOk && obj != nullptr) {
+            auto* loop = static_cast<Linux::IRunLoop*>(obj);
+            loop->release();  // the window keeps its own reference
+            return loop;
+        }
+    }
+    return nullptr;
+}
+
+tresult VST3Editor::attached(void* parent, FIDString type) {
+    if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue || isAttached()) return kResultFalse;
+    Linux::IRunLoop* runLoop = findRunLoop();
+    if (runLoop == nullptr || !open()) return kResultFalse;
+    std::string error;
+    window = createX11EmbedWindow(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent)), *this, runLoop, error);
+    if (!window) {
+        close();
+        return kResultFalse;
+    }
+    if (delegate != nullptr) delegate->didOpen(this);
+    return kResultOk;
+}
+
+tresult VST3Editor::removed() {
+    if (!isAttached()) return kResultFalse;
+    if (delegate != nullptr) delegate->willClose(this);
+    window.reset();
+    close();
+    return kResultOk;
+}
+
+tresult VST3Editor::onWheel(float) { return kResultFalse; }
+tresult VST3Editor::onKeyDown(char16, int16, int16) { return kResultFalse; }
+tresult VST3Editor::onKeyUp(char16, int16, int16) { return kResultFalse; }
+tresult VST3Editor::onFocus(TBool) { return kResultOk; }
+tresult VST3Editor::canResize() { return kResultTrue; }
+
+tresult VST3Editor::getSize(ViewRect* size) {
+    if (size == nullptr) return kInvalidArgument;
+    *size = rect;
+    return kResultOk;
+}
+
+tresult VST3Editor::onSize(ViewRect* newSize) {
+    if (newSize == nullptr) return kInvalidArgument;
+    applySize(*newSize, zoomFactor);
+    return kResultOk;
+}
+
+tresult VST3Editor::setFrame(IPlugFrame* f) {
+    plugFrame = f;
+    return kResultOk;
+}
+
+tresult VST3Editor::checkSizeConstraint(ViewRect* r) {
+    if (r == nullptr) return kInvalidArgument;
+    *r = rect;  // the plain editor keeps its size
+    return kResultOk;
+}
+
+tresult VST3Editor::setContentScaleFactor(ScaleFactor factor) {
+    if (!(factor > 0) || factor > 16) return kInvalidArgument;
+    const double old = contentScale;
+    contentScale = factor;
+    if (!requestSize(rectForZoom(zoomFactor))) {
+        contentScale = old;
+        return kResultFalse;
+    }
+    return kResultOk;
+}
+
+bool VST3Editor::setZoomFactor(double zoom) {
+    if (!(zoom > 0) || zoom > 16) return false;
+    const double old = zoomFactor;
+    zoomFactor = zoom;
+    if (!requestSize(rectForZoom(zoom))) {
+        zoomFactor = old;
+        return false;
+    }
+    return true;
+}
+
+// Before attach the size is simply taken; once attached the host decides and
+// answers with onSize (some hosts do not, so the size is applied here then).
+bool VST3Editor::requestSize(const ViewRect& wanted) {
+    if (!isAttached() || !plugFrame) {
+        applySize(wanted, zoomFactor);
+        return true;
+    }
+    if (inResize) return false;
+    inResize = true;
+    ViewRect request = wanted;
+    const bool ok = plugFrame->resizeView(this, &request) == kResultOk;
+    inResize = false;
+    if (ok && (rect.getWidth() != wanted.getWidth() || rect.getHeight() != wanted.getHeight())) {
+        applySize(wanted, zoomFactor);
+    }
+    return ok;
+}
+
+ViewRect VST3Editor::rectForZoom(double zoom) const {
+    const double scale = zoom * contentScale;
+    return {0, 0, roundPixels(templateSize.x * scale), roundPixels(templateSize.y * scale)};
+}
+
+void VST3Editor::applySize(const ViewRect& r, double zoom) {
+    rect = {0, 0, std::max<int32>(0, r.getWidth()), std::max<int32>(0, r.getHeight())};
+    zoomFactor = zoom;
+    if (frame) frame->setZoom(zoom * contentScale);
+    if (window) window->setSize(rect.getWidth(), rect.getHeight());
+}
+
+bool VST3Editor::open() {
+    if (frame) return true;
+    if (!loaded) return false;
+    frame = std::make_unique<CFrame>(CRect(0, 0, templateSize.x, templateSize.y));
+    CViewContainer* content = description.createView(templateName, this);
+    if (content == nullptr) {
+        frame.reset();
+        bindings.clear();
+        return false;
+    }
+    content->setViewSize(CRect(0, 0, templateSize.x, templateSize.y), false);
+    frame->setBackgroundColor(content->getBackgroundColor());
+    frame->addView(content);
+    frame->setZoom(zoomFactor * contentScale);
+    for (const Binding& b : bindings) follow(b, controller->getParamNormalized(b.id));
+    frame->open();
+    return true;
+}
+
+void VST3Editor::close() {
+    if (!frame) return;
+    frame->close();
+    bindings.clear();
+    frame.reset();
+}
+
+void VST3Editor::idle() {
+    if (!frame) return;
+    for (const Binding& b : bindings) {
+        if (!b.control->isEditing()) follow(b, controller->getParamNormalized(b.id));
+    }
+    frame->idle();
+}
+
+double VST3Editor::normalizedOf(const Binding& b) const {
+    if (b.steps > 0) return std::clamp(static_cast<double>(b.control->getValue()) / b.steps, 0.0, 1.0);
+    return b.control->getValueNormalized();
+}
+
+// A stepped parameter's control holds the step index, the others the normalised value.
+void VST3Editor::follow(const Binding& b, double normalized) {
+    if (!std::isfinite(normalized)) return;
+    if (b.steps > 0) {
+        b.control->setValue(static_cast<float>(std::min<double>(b.steps, std::floor(normalized * (b.steps + 1)))));
+    } else {
+        b.control->setValue(static_cast<float>(normalized));
+    }
+}
+
+VST3Editor::Binding* VST3Editor::bindingOf(CControl* control) {
+    for (Binding& b : bindings) {
+        if (b.control == control) return &b;
+    }
+    return nullptr;
+}
+
+void VST3Editor::controlBeginEdit(CControl* control) {
+    if (const Binding* b = bindingOf(control)) controller->beginEdit(b->id);
+}
+
+void VST3Editor::valueChanged(CControl* control) {
+    const Binding* b = bindingOf(control);
+    if (b == nullptr) return;
+    const double normalized = normalizedOf(*b);
+    controller->setParamNormalized(b->id, normalized);
+    controller->performEdit(b->id, normalized);
+    for (const Binding& other : bindings) {
+        if (other.id == b->id && other.control != control) follow(other, controller->getParamNormalized(b->id));
+    }
+}
+
+void VST3Editor::controlEndEdit(CControl* control) {
+    if (const Binding* b = bindingOf(control)) controller->endEdit(b->id);
+}
+
+CView* VST3Editor::createCustomView(const std::string& name, const UIAttributes& attributes,
+                                    const IUIDescription* desc) {
+    return delegate != nullptr ? delegate->createCustomView(name.c_str(), attributes, desc, this) : nullptr;
+}
+
+// Controls tagged with a parameter ID take the parameter's range and follow it;
+// a read-only parameter's control only shows its value.
+void VST3Editor::viewCreated(CView* view, const UIAttributes&) {
+    auto* control = dynamic_cast<CControl*>(view);
+    if (control == nullptr || control->getTag() < 0 || dynamic_cast<CTextLabel*>(view) != nullptr) return;
+    const auto id = static_cast<ParamID>(control->getTag());
+    const Parameter* parameter = controller->getParameterObject(id);
+    if (parameter == nullptr) return;
+    const ParameterInfo& info = parameter->getInfo();
+    const int32_t steps = std::max(0, info.stepCount);
+    auto* menu = dynamic_cast<COptionMenu*>(view);
+    if (menu != nullptr && steps > 0) {
+        std::vector<std::string> entries;
+        for (int32_t i = 0; i <= steps; ++i) {
+            String128 text{};
+            controller->getParamStringByValue(id, static_cast<double>(i) / steps, text);
+            entries.push_back(narrow(text));
+        }
+        menu->setEntries(std::move(entries));
+    } else {
+        control->setMin(0);
+        control->setMax(1);
+    }
+    const Binding binding{control, id, menu != nullptr ? steps : 0};
+    control->setDefaultValue(binding.steps > 0 ? static_cast<float>(std::round(info.defaultNormalizedValue * steps))
+                                               : static_cast<float>(info.defaultNormalizedValue));
+    if (auto* display = dynamic_cast<CParamDisplay*>(view); display != nullptr && menu == nullptr) {
+        const std::string units = narrow(info.units);
+        EditController* c = controller;
+        display->setValueToStringFunction([c, id, units](float value, std::string& out) {
+            String128 text{};
+            if (c->getParamStringByValue(id, value, text) != kResultOk) return false;
+            out = narrow(text);
+            if (!units.empty()) out += (units[0] == ':' ? "" : " ") + units;  // "3.0:1", "12.0 dB"
+            return true;
+        });
+    }
+    if ((info.flags & ParameterInfo::kIsReadOnly) != 0) control->setMouseEnabled(false);
+    control->setListener(this);
+    bindings.push_back(binding);
+}
+
+void AspectRatioVST3Editor::setMinZoomFactor(double zoom) {
+    if (zoom > 0) minZoom = zoom;
+}
+
+tresult AspectRatioVST3Editor::checkSizeConstraint(ViewRect* r) {
+    if (r == nullptr) return kInvalidArgument;
+    const CPoint size = getTemplateSize();
+    if (!(size.x > 0) || !(size.y > 0)) return VST3Editor::checkSizeConstraint(r);
+    const double width = r->getWidth();
+    const double height = r->getHeight();
+    double factor = width > height ? width / size.x : height / size.y;
+    if (!std::isfinite(factor)) factor = 0;
+    factor = std::max(factor, minZoom * contentScale);
+    // Whole pixels on the dominant side, the other side following.
+    if (size.x > size.y) {
+        factor = std::round(size.x * factor) / size.x;
+    } else {
+        factor = std::round(size.y * factor) / size.y;
+    }
+    *r = {r->left, r->top, r->left + roundPixels(size.x * factor), r->top + roundPixels(size.y * factor)};
+    return kResultOk;
+}
+
+tresult AspectRatioVST3Editor::onSize(ViewRect* newSize) {
+    if (newSize == nullptr) return kInvalidArgument;
+    const CPoint size = getTemplateSize();
+    double zoom = getZoomFactor();
+    if (size.x > 0 && newSize->getWidth() > 0) zoom = std::max(minZoom, newSize->getWidth() / size.x / contentScale);
+    applySize(*newSize, zoom);
+    return kResultOk;
+}
+
+}  // namespace VSTGUI
