@@ -73,13 +73,10 @@ void FxHarmony::reset(double rate) {
 }
 
 StereoFrame FxHarmony::process(float left, float right, const FxControls& controls) {
-    StereoFrame out;
-    processBlock(&left, &right, &out.left, &out.right, 1, controls);
-    return out;
+    return processOneFrame(*this, left, right, controls);
 }
 
-void FxHarmony::processBlock(const float* left, const float* right, float* outLeft, float* outRight, int frames,
-                             const FxControls& controls) {
+void FxHarmony::processBlock(const StereoBlock& block, const FxControls& controls) {
     PitchControls voice;
     voice.key = wholeNumber(controls[kKey], 0, 11);
     voice.scale = wholeNumber(controls[kScale], 0, 2);
@@ -102,7 +99,11 @@ void FxHarmony::processBlock(const float* left, const float* right, float* outLe
     float mono[kRun];
     float wetA[kRun];
     float wetB[kRun];
-    while (frames > 0) {
+    const float* left = block.left;
+    const float* right = block.right;
+    float* outLeft = block.outLeft;
+    float* outRight = block.outRight;
+    for (int frames = block.frames; frames > 0;) {
         const uint64_t untilAnalysis = voiceA.nextAnalysis - voiceA.sampleCount;  // at least 1
         const int n = static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(frames), kRun, untilAnalysis}));
 

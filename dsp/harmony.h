@@ -6,6 +6,7 @@
 #include "dsp/fx_kind.h"
 #include "dsp/pitch_controls.h"
 #include "dsp/pitch_corrector.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
@@ -51,10 +52,8 @@ struct FxHarmony {
 
     void reset(double rate);
     StereoFrame process(float left, float right, const FxControls& controls);
-    // `process` for each of `frames` frames in turn with the same controls;
-    // the outputs may be the input buffers themselves.
-    void processBlock(const float* left, const float* right, float* outLeft, float* outRight, int frames,
-                      const FxControls& controls);
+    // `process` for each frame of the run in turn, with the same controls.
+    void processBlock(const StereoBlock& block, const FxControls& controls);
 };
 
 }  // namespace zantrel
