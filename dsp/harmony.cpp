@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "dsp/fast_math.h"
 #include "dsp/sample_guard.h"
 
 namespace zantrel {
@@ -77,6 +78,11 @@ StereoFrame FxHarmony::process(float left, float right, const FxControls& contro
 }
 
 void FxHarmony::processBlock(const StereoBlock& block, const FxControls& controls) {
+    processBlockWith<FastMath>(block, controls);
+}
+
+template <class Math>
+void FxHarmony::processBlockWith(const StereoBlock& block, const FxControls& controls) {
     PitchControls voice;
     voice.key = wholeNumber(controls[kKey], 0, 11);
     voice.scale = wholeNumber(controls[kScale], 0, 2);
@@ -133,8 +139,8 @@ void FxHarmony::processBlock(const StereoBlock& block, const FxControls& control
         };
 
         for (int k = 0; k < n; ++k) mono[k] = (left[k] + right[k]) * 0.5f;
-        voiceA.processBlock(mono, wetA, n, aim(stepsA, walkA));
-        voiceB.processBlock(mono, wetB, n, aim(stepsB, walkB), &voiceA);
+        voiceA.processBlockWith<Math>(mono, wetA, n, aim(stepsA, walkA));
+        voiceB.processBlockWith<Math>(mono, wetB, n, aim(stepsB, walkB), &voiceA);
 
         for (int k = 0; k < n; ++k) {
             const double a = levelA * wetA[k];
@@ -158,5 +164,8 @@ void FxHarmony::processBlock(const StereoBlock& block, const FxControls& control
         frames -= n;
     }
 }
+
+template void FxHarmony::processBlockWith<PlainMath>(const StereoBlock&, const FxControls&);
+template void FxHarmony::processBlockWith<FastMath>(const StereoBlock&, const FxControls&);
 
 }  // namespace zantrel

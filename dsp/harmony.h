@@ -54,6 +54,10 @@ struct FxHarmony {
     StereoFrame process(float left, float right, const FxControls& controls);
     // `process` for each frame of the run in turn, with the same controls.
     void processBlock(const StereoBlock& block, const FxControls& controls);
+    // processBlock with the voices' Math (fast_math.h), for the tests that
+    // hold FastMath to PlainMath.
+    template <class Math>
+    void processBlockWith(const StereoBlock& block, const FxControls& controls);
 };
 
 }  // namespace zantrel

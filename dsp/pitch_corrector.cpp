@@ -6,6 +6,7 @@
 
 #include "dsp/sample_rate.h"
 #include "dsp/math_constants.h"
+#include "dsp/fast_math.h"
 #include "dsp/lag_search.h"
 #include "dsp/pitch_target.h"
 #include "dsp/ring_correlation.h"
@@ -162,6 +163,12 @@ float PitchCorrector::process(float input, const PitchControls& controls, const 
 // the samples. Every sample sees exactly what a call per sample would show it.
 void PitchCorrector::processBlock(const float* input, float* output, int frames, const PitchControls& controls,
                                   const PitchCorrector* twin) {
+    processBlockWith<FastMath>(input, output, frames, controls, twin);
+}
+
+template <class Math>
+void PitchCorrector::processBlockWith(const float* input, float* output, int frames, const PitchControls& controls,
+                                      const PitchCorrector* twin) {
     if (!(controls.retuneSpeed == retuneCoefSpeedMs)) {
         const double seconds = controls.retuneSpeed / 1000.0;
         // Written so that NaN acts as the 1 ms floor too.
@@ -234,7 +241,7 @@ void PitchCorrector::processBlock(const float* input, float* output, int frames,
                 const double b = inputRing[(i0 + 1) & kInputMask];
                 return a + (b - a) * fraction;
             };
-            const double weight = 0.5 - 0.5 * std::cos(kTwoPi * phases[k]);
+            const double weight = 0.5 - 0.5 * Math::cosOfTurns(phases[k]);
             shifted[k] = weight * tap(phases[k]) + (1.0 - weight) * tap(seconds[k]);
             dry[k] = inputRing[(w - (kDrySamples + 1)) & kInputMask];
         }
@@ -260,6 +267,11 @@ void PitchCorrector::processBlock(const float* input, float* output, int frames,
         frames -= n;
     }
 }
+
+template void PitchCorrector::processBlockWith<PlainMath>(const float*, float*, int, const PitchControls&,
+                                                          const PitchCorrector*);
+template void PitchCorrector::processBlockWith<FastMath>(const float*, float*, int, const PitchControls&,
+                                                         const PitchCorrector*);
 
 PitchCorrector::PeriodFinding PitchCorrector::findPeriod() const {
     PeriodFinding finding;

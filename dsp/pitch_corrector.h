@@ -82,6 +82,11 @@ struct PitchCorrector {
     // record for all of them; the output may be the input buffer itself.
     void processBlock(const float* input, float* output, int frames, const PitchControls& controls,
                       const PitchCorrector* twin = nullptr);
+    // processBlock with the crossfade's cosine from Math (fast_math.h):
+    // FastMath runs, PlainMath is the library's, which tests hold it to.
+    template <class Math>
+    void processBlockWith(const float* input, float* output, int frames, const PitchControls& controls,
+                          const PitchCorrector* twin = nullptr);
     // One analysis: the period found on the decimated history and refined on
     // the full-rate input, and what follows from it; run by process every hop.
     void estimatePitch(const PitchControls& controls, const PitchCorrector* twin = nullptr);

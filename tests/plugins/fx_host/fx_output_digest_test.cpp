@@ -52,7 +52,7 @@ constexpr Expected kExpected[] = {
     {"ZantrelVocalReverb", "c45e7dc592f64382"},
     {"ZantrelRobotVox", "9aa50da9343d769d"},
     {"ZantrelPulseTremolo", "247d0f26f3cd18e4"},
-    {"ZantrelPitchCorrector", "837801fb5e1879c2"},
+    {"ZantrelPitchCorrector", "8780480eb69f1705"},
 };
 
 void PrintTo(const Expected& e, std::ostream* os) { *os << e.bundle; }
