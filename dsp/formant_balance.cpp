@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <iterator>
+
+#include "dsp/double_pair.h"
 
 namespace zantrel {
 
@@ -17,10 +18,8 @@ constexpr double kEnvelopeFloor = 0.00001;
 constexpr double kMinGain = 0.5;
 constexpr double kMaxGain = 2.0;
 
-// Two lanes, each doing exactly the scalar arithmetic: the dry signal in
-// lane 0, the shifted one in lane 1 (or two neighbouring bands).
-using Pair = double __attribute__((vector_size(16)));
-using PairBits = int64_t __attribute__((vector_size(16)));
+// Lane 0 the dry signal, lane 1 the shifted one (or two neighbouring bands).
+using Pair = DoublePair;
 
 Pair load(const FormantBalance::DryWet& p) {
     Pair v;
@@ -28,23 +27,18 @@ Pair load(const FormantBalance::DryWet& p) {
     return v;
 }
 void store(FormantBalance::DryWet& p, Pair v) { std::memcpy(static_cast<void*>(&p), &v, sizeof v); }
-Pair both(double x) { return Pair{x, x}; }
-Pair magnitude(Pair v) {
-    const PairBits noSign = {INT64_MAX, INT64_MAX};
-    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & noSign);
-}
 
 // The gain term of two bands b, b + 1 less 1: (dry envelope / shifted
 // envelope) within 0.5..2, minus 1, where both envelopes reach the floor.
 Pair corrections(Pair first, Pair second) {
-    const Pair dry = __builtin_shuffle(first, second, PairBits{0, 2});
-    const Pair wet = __builtin_shuffle(first, second, PairBits{1, 3});
+    const Pair dry = __builtin_shuffle(first, second, BitsPair{0, 2});
+    const Pair wet = __builtin_shuffle(first, second, BitsPair{1, 3});
     const Pair ratio = dry / wet;
     // std::clamp: below the floor the lower bound, above the top the upper.
-    const Pair low = both(kMinGain), high = both(kMaxGain);
+    const Pair low = pairOf(kMinGain), high = pairOf(kMaxGain);
     const Pair clamped = ratio < low ? low : (high < ratio ? high : ratio);
-    const Pair floor = both(kEnvelopeFloor);
-    return dry >= floor && wet >= floor ? clamped - 1.0 : both(0.0);
+    const Pair floor = pairOf(kEnvelopeFloor);
+    return dry >= floor && wet >= floor ? clamped - 1.0 : pairOf(0.0);
 }
 }  // namespace
 
@@ -73,7 +67,7 @@ double FormantBalance::process(double dry, double wet, double balancePercent) {
     Pair below = {};
 #pragma GCC unroll 5
     for (int i = 0; i < kSplits; ++i) {
-        const Pair l = both(splitCoef[i]) * load(low[i]) + both(splitRest[i]) * x;
+        const Pair l = pairOf(splitCoef[i]) * load(low[i]) + pairOf(splitRest[i]) * x;
         store(low[i], l);
         band[i] = i == 0 ? l : l - below;
         below = l;
@@ -83,7 +77,7 @@ double FormantBalance::process(double dry, double wet, double balancePercent) {
     Pair level[kBands];
 #pragma GCC unroll 6
     for (int b = 0; b < kBands; ++b) {
-        level[b] = both(envCoef) * load(env[b]) + both(envRest) * magnitude(band[b]);
+        level[b] = pairOf(envCoef) * load(env[b]) + pairOf(envRest) * absolute(band[b]);
         store(env[b], level[b]);
     }
 
@@ -98,7 +92,7 @@ double FormantBalance::process(double dry, double wet, double balancePercent) {
 #pragma GCC unroll 3
     for (int b = 0; b < kBands; b += 2) {
         const Pair gain = 1.0 + amount * corrections(level[b], level[b + 1]);
-        const Pair shifted = __builtin_shuffle(band[b], band[b + 1], PairBits{1, 3});
+        const Pair shifted = __builtin_shuffle(band[b], band[b + 1], BitsPair{1, 3});
         const Pair term = shifted * gain;
         out += term[0];
         out += term[1];
