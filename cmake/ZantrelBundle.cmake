@@ -17,8 +17,11 @@ function(zantrel_vst3_bundle name)
   # The module entry lives in the SDK archive and nothing references it, so ask for it by name.
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${ZANTREL_VST3_EXPORTS}
-    -Wl,--undefined=ModuleEntry -Wl,--undefined=ModuleExit
-    -Wl,--no-undefined)
+    -Wl,--undefined=ModuleEntry -Wl,--undefined=ModuleExit)
+  # Under clang's sanitizers the runtime lives in the loading program.
+  if(NOT ZANTREL_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${name}

@@ -5,6 +5,7 @@
 
 #include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel {
 
@@ -50,8 +51,8 @@ KeyEstimate chooseKey(const std::array<double, kKeyCount>& scores) {
 }
 
 void FxAutoKey::reset(double rate) {
-    sampleRate = rate;
-    decimation = static_cast<int32_t>(std::max(1L, roundHalfAway(rate / kTargetAnalysisRateHz)));
+    sampleRate = clampSampleRate(rate);
+    decimation = static_cast<int32_t>(std::max(1L, roundHalfAway(sampleRate / kTargetAnalysisRateHz)));
     analysisRate = sampleRate / decimation;
     sampleCount = 0;
     framesToStore = decimation;

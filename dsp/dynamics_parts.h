@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "dsp/math_constants.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel::dynamics {
 
@@ -77,9 +78,8 @@ struct DynamicsState {
     double envL = 0.0;  // envelopes, left and right
     double envR = 0.0;
 
-    // Takes the (already clamped) rate and clears everything else.
     void reset(double rate) {
-        sampleRate = rate;
+        sampleRate = clampSampleRate(rate);
         gainReduction = lowL = lowR = envL = envR = 0.0;
     }
 };

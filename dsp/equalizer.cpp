@@ -2,6 +2,7 @@
 
 #include "dsp/biquad_pair.h"
 #include "dsp/mix_output.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel {
 
@@ -23,7 +24,7 @@ enum Row {
 }  // namespace
 
 void FxEqualizer::reset(double rate) {
-    sampleRate = rate;
+    sampleRate = clampSampleRate(rate);
     for (Biquad& s : sections) s.clearState();
 }
 

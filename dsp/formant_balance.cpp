@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "dsp/double_pair.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel {
 
@@ -43,11 +44,12 @@ Pair corrections(Pair first, Pair second) {
 }  // namespace
 
 void FormantBalance::reset(double sampleRate) {
+    const double rate = clampSampleRate(sampleRate);
     for (int i = 0; i < kSplits; ++i) {
-        splitCoef[i] = std::exp(kSplitExponents[i] / sampleRate);
+        splitCoef[i] = std::exp(kSplitExponents[i] / rate);
         splitRest[i] = 1.0 - splitCoef[i];
     }
-    envCoef = std::exp(-1.0 / (kEnvelopeSeconds * sampleRate));
+    envCoef = std::exp(-1.0 / (kEnvelopeSeconds * rate));
     envRest = 1.0 - envCoef;
     std::fill(std::begin(low), std::end(low), DryWet{});
     std::fill(std::begin(env), std::end(env), DryWet{});

@@ -6,6 +6,7 @@
 
 #include "dsp/fast_math.h"
 #include "dsp/sample_guard.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel {
 
@@ -61,9 +62,9 @@ int scaleWalk(int baseNote, int steps, const PitchControls& scaleRule) {
 }
 
 void FxHarmony::reset(double rate) {
-    sampleRate = rate;
-    voiceA.reset(rate);
-    voiceB.reset(rate);
+    sampleRate = clampSampleRate(rate);
+    voiceA.reset(sampleRate);
+    voiceB.reset(sampleRate);
     std::fill(std::begin(dryL), std::end(dryL), 0.0f);
     std::fill(std::begin(dryR), std::end(dryR), 0.0f);
     dryIndex = 0;

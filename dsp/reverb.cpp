@@ -6,6 +6,7 @@
 #include "dsp/double_pair.h"
 #include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel {
 
@@ -111,17 +112,17 @@ FxReverb::Settings FxReverb::settingsFor(const FxControls& c) const {
 
 
 void FxReverb::reset(double rate) {
-    sampleRate = rate;
-    sizeLine(predelayL, kPredelayLineSeconds, rate);
-    sizeLine(predelayR, kPredelayLineSeconds, rate);
+    sampleRate = clampSampleRate(rate);
+    sizeLine(predelayL, kPredelayLineSeconds, sampleRate);
+    sizeLine(predelayR, kPredelayLineSeconds, sampleRate);
     predelayPos[0] = predelayPos[1] = 0;
     for (Tap& comb : combs) {
         comb.pos = 0;
         comb.lowpass = 0.0;
-        sizeLine(comb.line, kCombLineSeconds, rate);
+        sizeLine(comb.line, kCombLineSeconds, sampleRate);
     }
     for (Tap& diffuser : diffusers) {
-        sizeLine(diffuser.line, kDiffuserLineSeconds, rate);
+        sizeLine(diffuser.line, kDiffuserLineSeconds, sampleRate);
         diffuser.pos = 0;
     }
 }

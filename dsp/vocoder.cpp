@@ -6,6 +6,7 @@
 #include "dsp/double_pair.h"
 #include "dsp/math_constants.h"
 #include "dsp/sample_guard.h"
+#include "dsp/sample_rate.h"
 
 namespace zantrel {
 
@@ -34,13 +35,13 @@ double edgeStepCoef(double edgeHz, double sampleRate) {
 }  // namespace
 
 void FxVocoder::reset(double rate) {
-    sampleRate = rate;
+    sampleRate = clampSampleRate(rate);
     phase = 0.0;
     noiseState = kNoiseSeed;
     for (int i = 0; i < kBands; ++i) {
         const double centreHz = kLowestBandHz * std::pow(kBandSpan, (i + 0.5) / kBands);
-        lowCoef[i] = edgeStepCoef(centreHz / kEdgeFactor, rate);
-        highCoef[i] = edgeStepCoef(centreHz * kEdgeFactor, rate);
+        lowCoef[i] = edgeStepCoef(centreHz / kEdgeFactor, sampleRate);
+        highCoef[i] = edgeStepCoef(centreHz * kEdgeFactor, sampleRate);
     }
     modLow.fill(0.0);
     modHigh.fill(0.0);

@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
 namespace zantrel::host {
 
 std::optional<AudioData> readAudioFile(const std::string& path, std::string& error) {
@@ -11,18 +13,28 @@ std::optional<AudioData> readAudioFile(const std::string& path, std::string& err
         error = "cannot read " + path + ": " + sf_strerror(nullptr);
         return std::nullopt;
     }
-    std::vector<float> interleaved(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-    const sf_count_t got = sf_readf_float(file, interleaved.data(), info.frames);
-    sf_close(file);
+    if (info.channels < 1) {
+        sf_close(file);
+        error = "cannot read " + path + ": no channels";
+        return std::nullopt;
+    }
+    // The frame count in a header is only a claim (a FLAC stream may claim
+    // 2^36 frames over a few bytes), so the samples are read piece by piece
+    // until the data ends, and storage grows with what is really there.
+    constexpr size_t kPieceSamples = 4096;
+    const auto channels = static_cast<size_t>(info.channels);
+    const auto pieceFrames = static_cast<sf_count_t>(std::max<size_t>(1, kPieceSamples / channels));
     AudioData audio;
     audio.sampleRate = info.samplerate;
-    audio.channels.assign(static_cast<size_t>(info.channels), std::vector<float>(static_cast<size_t>(got)));
-    for (sf_count_t f = 0; f < got; ++f) {
-        for (int c = 0; c < info.channels; ++c) {
-            audio.channels[static_cast<size_t>(c)][static_cast<size_t>(f)] =
-                interleaved[static_cast<size_t>(f) * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
+    audio.channels.assign(channels, {});
+    std::vector<float> piece(static_cast<size_t>(pieceFrames) * channels);
+    for (sf_count_t got; (got = sf_readf_float(file, piece.data(), pieceFrames)) > 0;) {
+        for (size_t c = 0; c < channels; ++c) {
+            std::vector<float>& out = audio.channels[c];
+            for (sf_count_t f = 0; f < got; ++f) out.push_back(piece[static_cast<size_t>(f) * channels + c]);
         }
     }
+    sf_close(file);
     return audio;
 }
 

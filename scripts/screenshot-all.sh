@@ -12,13 +12,27 @@ build=$1 out=$2
 host="$build/host/zantrel-host"
 mkdir -p "$out"
 
+# Values set on a controller before its editor opens, as a host would, so the
+# picture shows the editor at work: the pitch corrector hears an A3 sung 18
+# cents sharp in C major and has a phrase drawn into its manual pitch lane.
+editor_values() {
+  case $1 in
+    ZantrelPitchCorrector)
+      echo "1=0.5 7=0.2224 8=0.448818897637795 9=0.93 10=0.78 11=0.77" \
+           "34=0.409836 35=0.442623 36=0.475410 37=0.524590 38=0.475410 39=0.442623 40=0.409836" \
+           "41=0.409836 62=0.203125" ;;
+  esac
+}
+
 failed=0
 bundles=$(bash "$(dirname "$0")/our-bundles.sh" "$build") || failed=1
 for bundle in $bundles; do
   name=$(basename "$bundle" .vst3)
   # One X server per editor, without the reset that slows reconnecting.
+  # shellcheck disable=SC2046  # one argument per value
   if line=$(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-              "$host" editor "$bundle" --png "$out/$name-editor.png" --ticks 10 2>&1 | tail -n 1) &&
+              "$host" editor "$bundle" --png "$out/$name-editor.png" --ticks 10 $(editor_values "$name") 2>&1 |
+            tail -n 1) &&
      [[ $line == editor* ]]; then
     printf "%-24s %s\n" "$name" "$line"
   else

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages the build, the tests, the fuzzers (clang with
+# its libFuzzer runtime) and the demo need.
 # Only packages that are missing are installed, so a warm machine pays nothing.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
+  clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev sox espeak-ng
   ardour zam-plugins x42-plugins liblilv-dev

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a release build, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the thread hand-off
-# tests under ThreadSanitizer.
+# tests under ThreadSanitizer; then each fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,4 +22,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1
 (cd build-tsan && ctest -j"$jobs" -L threads --output-on-failure --no-tests=ignore)
 (cd build-asan && ctest -j"$jobs" --output-on-failure)
+bash scripts/fuzz.sh --ci --jobs "$jobs"
 (cd build && ctest -j"$jobs" --output-on-failure)

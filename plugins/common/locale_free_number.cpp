@@ -23,6 +23,46 @@ size_t formatFixed(double value, int decimals, bool forceSign, char* out, size_t
 
 namespace {
 
+// Whether a number too far out even for a long double lies above the top of
+// the range (true) or below the bottom (false), from its order of magnitude:
+// the digits before the point, or the zeros after it, plus the exponent (all
+// in binary for hex). Past the long double's range these never come near 0.
+bool aboveTheTop(const char* p, const char* end, bool hex) {
+    const long digitOrder = hex ? 4 : 1;
+    auto isDigit = [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : std::isdigit(static_cast<unsigned char>(c)) != 0;
+    };
+    const char* q = hex ? p + 2 : p;
+    long order = 0;
+    bool significant = false;
+    for (; q < end && isDigit(*q); ++q) {
+        significant = significant || *q != '0';
+        if (significant) order += digitOrder;
+    }
+    if (q < end && *q == '.') {
+        for (++q; q < end && isDigit(*q); ++q) {
+            if (significant) continue;
+            if (*q == '0') {
+                order -= digitOrder;
+            } else {
+                significant = true;
+            }
+        }
+    }
+    if (!significant) return false;
+    long exponent = 0;
+    if (q < end && (hex ? (*q == 'p' || *q == 'P') : (*q == 'e' || *q == 'E'))) {
+        ++q;
+        const bool negative = q < end && *q == '-';
+        if (q < end && (*q == '-' || *q == '+')) ++q;
+        for (; q < end && std::isdigit(static_cast<unsigned char>(*q)); ++q) {
+            if (exponent < 1000000000L) exponent = exponent * 10 + (*q - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    return order + exponent > 0;
+}
+
 // The white space strtod and strtol skip in the C locale.
 const char* skipSpace(const char* p) {
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
@@ -56,10 +96,15 @@ bool parseWholeNumber(const char* text, double& value) {
     if (result.ec == std::errc::result_out_of_range) {
         // The number was read but does not fit a double: the wider type tells
         // an overflow (infinity, as strtod gives) from an underflow (zero or a
-        // subnormal, which strtod accepts).
+        // subnormal, which strtod accepts). Past even its range, the order of
+        // magnitude tells.
         long double wide = 0.0L;
         result = hex ? std::from_chars(p + 2, end, wide, std::chars_format::hex) : std::from_chars(p, end, wide);
-        magnitude = result.ec == std::errc{} ? static_cast<double>(wide) : HUGE_VAL;
+        if (result.ec == std::errc{}) {
+            magnitude = static_cast<double>(wide);
+        } else {
+            magnitude = aboveTheTop(p, end, hex) ? HUGE_VAL : 0.0;
+        }
         if (result.ec == std::errc::result_out_of_range) result.ec = std::errc{};
     } else if (result.ec != std::errc{}) {
         return false;

@@ -20,6 +20,9 @@ double peakMeterValue(double peak) {
 }
 
 void sendMeter(IParameterChanges* outputChanges, ParamID id, double value, double& lastSent) {
+    // The host receives only normalised values: a read-out gone NaN or
+    // infinite (a broken input, an analysis gone wrong) counts as 0.
+    value = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
     if (std::fabs(value - lastSent) < kMeterDeadBand) return;
     lastSent = value;
     if (outputChanges == nullptr) return;

@@ -13,7 +13,8 @@ inline constexpr double kMeterDeadBand = 0.002;
 double peakMeterValue(double peak);
 
 // Queues `value` for meter `id` when it moved by at least the dead band from
-// `lastSent`. The cache takes the new value first, also when there is no
+// `lastSent`. Only values in 0..1 are sent: a non-finite one counts as 0,
+// others are clamped. The cache takes the new value first, also when there is no
 // output list or no queue can be had, so a value the host could not receive
 // is not offered again while it stays put.
 void sendMeter(Steinberg::Vst::IParameterChanges* outputChanges, Steinberg::Vst::ParamID id, double value,

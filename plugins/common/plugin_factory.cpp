@@ -30,19 +30,20 @@ PClassInfo2 classRecord(const FUID& uid, const char* category, const char* name,
 IPluginFactory* bundleFactory(const BundleRow& row) {
     static const PFactoryInfo factoryInfo{"Orvelle Media", "https://www.orvellemedia.com", "",
                                           PFactoryInfo::kUnicode};
-    if (gPluginFactory != nullptr) {
-        gPluginFactory->addRef();
-        return gPluginFactory;
-    }
-    gPluginFactory = new CPluginFactory(factoryInfo);
-
-    static const PClassInfo2 processorClass = classRecord(row.processorUID, kVstAudioEffectClass, row.name,
-                                                          kDistributable, row.subCategories, row.version);
-    gPluginFactory->registerClass(&processorClass, row.createProcessor, nullptr);
+    static const BundleRow first = row;
+    static const PClassInfo2 processorClass = classRecord(first.processorUID, kVstAudioEffectClass, first.name,
+                                                          kDistributable, first.subCategories, first.version);
     static const PClassInfo2 controllerClass =
-        classRecord(row.controllerUID, kVstComponentControllerClass, row.controllerName, 0, "", row.version);
-    gPluginFactory->registerClass(&controllerClass, row.createController, nullptr);
-    return gPluginFactory;
+        classRecord(first.controllerUID, kVstComponentControllerClass, first.controllerName, 0, "", first.version);
+    // Hosts that scan in parallel call this from several threads at once, and
+    // one may drop the last reference while another asks: sharePluginFactory
+    // hands out the living factory or builds a new one, under one lock.
+    return sharePluginFactory([]() -> CPluginFactory* {
+        auto* factory = new CPluginFactory(factoryInfo);
+        factory->registerClass(&processorClass, first.createProcessor, nullptr);
+        factory->registerClass(&controllerClass, first.createController, nullptr);
+        return factory;
+    });
 }
 
 }  // namespace zantrel

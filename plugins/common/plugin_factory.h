@@ -21,7 +21,8 @@ struct BundleRow {
 
 // The module's factory. The first call (and the first after the host released
 // the last reference) builds it; later calls return it with one more
-// reference. The class records are built once, from the first row given.
+// reference; calls from several threads at once are safe. The class records
+// are built once, from the first row given.
 Steinberg::IPluginFactory* bundleFactory(const BundleRow& row);
 
 }  // namespace zantrel

@@ -50,4 +50,6 @@ int manualSlotNote(double value) {
     return static_cast<int>(std::clamp<long>(note, kLowestManualNote, kHighestManualNote));
 }
 
+double manualSlotValue(int note) { return static_cast<double>(note - 35) / 61.0; }
+
 }  // namespace zantrel

@@ -35,5 +35,7 @@ struct ManualLane {
 // The note a slot value asks for: -1 (Auto) up to 0.001, else
 // round(61 v + 35) within 36..96, MIDI 60 being C4.
 int manualSlotNote(double value);
+// The slot value that plays `note` (36..96) exactly: (note - 35) / 61.
+double manualSlotValue(int note);
 
 }  // namespace zantrel

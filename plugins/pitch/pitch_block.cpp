@@ -6,6 +6,7 @@
 #include "dsp/sample_guard.h"
 #include "plugins/common/meter_send.h"
 #include "plugins/pitch/manual_lane.h"
+#include "plugins/pitch/pitch_steps.h"
 
 namespace zantrel {
 
@@ -17,12 +18,6 @@ namespace {
 constexpr float kSilence = 1e-9f;
 constexpr double kPitchReadoutRangeHz = 1000.0;
 constexpr double kHighestMidiNote = 127.0;
-
-int steppedIndex(double value, int steps) {
-    return static_cast<int>(std::clamp<long>(roundHalfAway(steps * value), 0, steps));
-}
-
-int8_t noteTarget(double value) { return value < 0.25 ? -1 : (value > 0.75 ? 1 : 0); }
 
 double unitClamp(double v) { return std::clamp(v, 0.0, 1.0); }
 
@@ -39,9 +34,9 @@ void pitchTakeParameterChanges(IParameterChanges* changes, PitchParams& params) 
 
 PitchControls pitchControls(const PitchParams& p) {
     PitchControls c;
-    c.key = steppedIndex(p[kPitchKey], 11);
-    c.scale = steppedIndex(p[kPitchScale], 2);
-    c.vocalRange = steppedIndex(p[kPitchVocalRange], 4);
+    c.key = pitchStepIndex(p[kPitchKey], 11);
+    c.scale = pitchStepIndex(p[kPitchScale], 2);
+    c.vocalRange = pitchStepIndex(p[kPitchVocalRange], 4);
     c.retuneSpeed = 100.0 * p[kPitchRetuneSpeed];
     c.flexTune = 100.0 * p[kPitchFlexTune];
     c.humanize = 100.0 * p[kPitchHumanize];
@@ -49,9 +44,9 @@ PitchControls pitchControls(const PitchParams& p) {
     c.vibrato = 200.0 * p[kPitchVibrato] - 100.0;
     c.formantBalance = 100.0 * p[kPitchFormantBalance];
     c.mix = p[kPitchMix];
-    c.transpose = steppedIndex(p[kPitchTranspose], 24) - 12;
+    c.transpose = pitchStepIndex(p[kPitchTranspose], 24) - 12;
     c.manualNote = -1;
-    for (size_t k = 0; k < c.noteTargets.size(); ++k) c.noteTargets[k] = noteTarget(p[kPitchFirstNoteTarget + k]);
+    for (size_t k = 0; k < c.noteTargets.size(); ++k) c.noteTargets[k] = pitchNoteTarget(p[kPitchFirstNoteTarget + k]);
     c.bypass = p[kPitchBypass] >= 0.5;
     return c;
 }

@@ -4,15 +4,17 @@
 
 #include <cstring>
 
+#include "platform/gui/vst3/vst3editor.h"
 #include "platform/vst3/sdk/audioeffect.h"
 #include "platform/vst3/sdk/editcontroller.h"
 #include "platform/vst3/sdk/fuid.h"
 #include "platform/vst3/sdk/module.h"
-#include "platform/vst3/sdk/ustring.h"
 #include "plugins/common/flush_to_zero.h"
 #include "plugins/common/param_handoff.h"
 #include "plugins/common/plugin_factory.h"
 #include "plugins/pitch/pitch_block.h"
+#include "plugins/pitch/pitch_controller_params.h"
+#include "plugins/pitch/pitch_editor.h"
 #include "plugins/pitch/pitch_params.h"
 #include "plugins/pitch/pitch_state.h"
 #include "plugins/pitch/pitch_value_text.h"
@@ -129,11 +131,14 @@ tresult PitchProcessor::getState(IBStream* state) {
 // ---------------------------------------------------------------------------
 // Controller
 
-class PitchController : public EditController {
+class PitchController : public EditController, public VSTGUI::VST3EditorDelegate {
 public:
     static FUnknown* createInstance(void* context);
 
     tresult initialize(FUnknown* context) override;
+    IPlugView* createView(FIDString name) override;
+    VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
+                                    const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor) override;
     tresult setComponentState(IBStream* state) override;
     tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) override;
     tresult getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) override;
@@ -143,18 +148,15 @@ FUnknown* PitchController::createInstance(void*) { return static_cast<IEditContr
 
 tresult PitchController::initialize(FUnknown* context) {
     if (EditController::initialize(context) != kResultOk) return kResultFalse;
-    String128 title;
-    String128 units;
-    for (ParamID id = 0; id < zantrel::kPitchParamCount; ++id) {
-        const zantrel::PitchParameter& row = zantrel::pitchParameters[id];
-        int32 flags = ParameterInfo::kCanAutomate;
-        if (row.role == zantrel::PitchParamRole::bypass) flags |= ParameterInfo::kIsBypass;
-        if (row.role == zantrel::PitchParamRole::meter) flags = ParameterInfo::kIsReadOnly;
-        widenString(title, 128, row.title);
-        widenString(units, 128, row.units);
-        parameters.addParameter(title, units, row.stepCount, row.defaultValue, flags, id, kRootUnitId, nullptr);
-    }
+    zantrel::pitchRegisterParameters(parameters);
     return kResultOk;
+}
+
+IPlugView* PitchController::createView(FIDString name) { return zantrel::pitchCreateEditor(name, this); }
+
+VSTGUI::CView* PitchController::createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes&,
+                                                 const VSTGUI::IUIDescription*, VSTGUI::VST3Editor*) {
+    return zantrel::pitchCreateCustomView(name, this);
 }
 
 // IDs an older version lacks take their defaults; the meters keep theirs.

@@ -14,6 +14,7 @@
 #include "plugins/common/typed_text.h"
 #include "plugins/pitch/manual_lane.h"
 #include "plugins/pitch/pitch_params.h"
+#include "plugins/pitch/pitch_steps.h"
 
 namespace zantrel {
 
@@ -59,9 +60,10 @@ bool isToggle(uint32_t id) { return id == kPitchBypass || id == kPitchManualPitc
 bool isNoteTarget(uint32_t id) { return id >= kPitchFirstNoteTarget && id < kPitchFirstNoteTarget + 12; }
 bool isManualSlot(uint32_t id) { return id >= kPitchFirstManualSlot && id < kPitchFirstManualSlot + kManualSlotCount; }
 
-int steppedIndex(double v, int steps) { return static_cast<int>(std::clamp<long>(roundHalfAway(steps * v), 0, steps)); }
-
-const char* noteTargetWord(double v) { return v < 0.25 ? "Off" : (v > 0.75 ? "On" : "Scale"); }
+const char* noteTargetWord(double v) {
+    constexpr const char* words[] = {"Off", "Scale", "On"};
+    return words[pitchNoteTarget(v) + 1];
+}
 
 void manualSlotText(double v, char (&out)[kTextBytes]) {
     const int note = manualSlotNote(v);
@@ -117,11 +119,11 @@ bool pitchValueToText(uint32_t id, double normalized, char16_t (&text)[128]) {
     if (number.decimals >= 0) {
         formatFixed(number.scale * v + number.offset, number.decimals, number.sign, buffer, sizeof buffer);
     } else if (id == kPitchKey) {
-        std::strcpy(buffer, notes[static_cast<size_t>(steppedIndex(v, 11))]);
+        std::strcpy(buffer, notes[static_cast<size_t>(pitchStepIndex(v, 11))]);
     } else if (id == kPitchScale) {
-        std::strcpy(buffer, scales[static_cast<size_t>(steppedIndex(v, 2))]);
+        std::strcpy(buffer, scales[static_cast<size_t>(pitchStepIndex(v, 2))]);
     } else if (id == kPitchVocalRange) {
-        std::strcpy(buffer, vocalRanges[static_cast<size_t>(steppedIndex(v, 4))].name);
+        std::strcpy(buffer, vocalRanges[static_cast<size_t>(pitchStepIndex(v, 4))].name);
     } else if (isToggle(id)) {
         std::strcpy(buffer, v >= 0.5 ? "On" : "Off");
     } else if (isNoteTarget(id)) {

@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#include "dsp/formant_balance.h"
+#include "dsp/pitch_corrector.h"
+#include "dsp/sample_rate.h"
+
 namespace zantrel {
 namespace {
 
@@ -48,6 +52,37 @@ TEST(FxEngine, NanRateRunsEveryKindAsTheLowestRate) {
             ASSERT_EQ(a.right, b.right) << "kind " << k << " frame " << n;
         }
     }
+}
+
+// Each effect object clamps the rate it is reset with itself, so no caller
+// can size a delay line or a decimation from NaN or infinity.
+template <typename Effect>
+void expectOwnRateClamp(const char* name) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double offered : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, 1.0, 1e9, 48000.0}) {
+        Effect effect;
+        effect.reset(offered);
+        EXPECT_EQ(effect.sampleRate, clampSampleRate(offered)) << name << " at " << offered;
+    }
+}
+
+TEST(FxEngine, EveryEffectObjectClampsItsOwnRate) {
+    expectOwnRateClamp<FxReverb>("reverb");
+    expectOwnRateClamp<FxAutoKey>("autoKey");
+    expectOwnRateClamp<FxHarmony>("harmony");
+    expectOwnRateClamp<FxVocoder>("vocoder");
+    expectOwnRateClamp<FxDeEsser>("deEsser");
+    expectOwnRateClamp<FxCompressor>("compressor");
+    expectOwnRateClamp<FxEqualizer>("equalizer");
+    expectOwnRateClamp<FxCharacter>("character");
+    expectOwnRateClamp<PitchCorrector>("pitchCorrector");
+
+    FormantBalance atNan;
+    FormantBalance atMin;
+    atNan.reset(std::numeric_limits<double>::quiet_NaN());
+    atMin.reset(kMinSampleRate);
+    EXPECT_EQ(atNan.envCoef, atMin.envCoef);
+    for (int i = 0; i < FormantBalance::kSplits; ++i) EXPECT_EQ(atNan.splitCoef[i], atMin.splitCoef[i]) << i;
 }
 
 // Kinds whose output is their sanitised input whatever the controls: the

@@ -115,7 +115,9 @@ RawBlock rawBlock(std::vector<float*> in, std::vector<float*> out, int32_t numSa
     return block;
 }
 
-tresult processRaw(host::PluginInstance& plugin, RawBlock& block) {
+tresult processRaw(host::PluginInstance& plugin, RawBlock& block) { return processRaw(plugin.processor(), block); }
+
+tresult processRaw(IAudioProcessor* processor, RawBlock& block) {
     AudioBusBuffers in;
     in.numChannels = static_cast<int32>(block.in.size());
     in.channelBuffers32 = block.inArray ? block.in.data() : nullptr;
@@ -141,7 +143,7 @@ tresult processRaw(host::PluginInstance& plugin, RawBlock& block) {
     data.outputParameterChanges = outputChanges.get();
     data.inputEvents = events.get();
     data.processContext = block.context;
-    const tresult result = plugin.processor()->process(data);
+    const tresult result = processor->process(data);
     block.silenceFlags = out.silenceFlags;
     block.outputChanges = outputChanges->points();
     return result;

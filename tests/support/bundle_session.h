@@ -78,6 +78,8 @@ struct RawBlock {
 };
 RawBlock rawBlock(std::vector<float*> in, std::vector<float*> out, int32_t numSamples);
 Steinberg::tresult processRaw(host::PluginInstance& plugin, RawBlock& block);
+// The same to a processor no PluginInstance holds (one set up by hand).
+Steinberg::tresult processRaw(Steinberg::Vst::IAudioProcessor* processor, RawBlock& block);
 
 // Whole buffers through the plug-in in blocks of `blockSize`; empty on failure.
 Channels render(host::PluginInstance& plugin, const Channels& in, int32_t blockSize,

@@ -12,6 +12,16 @@ namespace Steinberg {
 class RefCount {
 public:
     uint32 increment() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // Adds a reference only while one is still held: a count that reached 0
+    // belongs to an object on its way to deletion, which must not come back.
+    bool incrementIfHeld() {
+        uint32 current = count.load(std::memory_order_relaxed);
+        do {
+            if (current == 0) return false;
+        } while (!count.compare_exchange_weak(current, current + 1, std::memory_order_acquire,
+                                              std::memory_order_relaxed));
+        return true;
+    }
     // The caller deletes the object when this returns 0.
     uint32 decrement() { return count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
     uint32 value() const { return count.load(std::memory_order_relaxed); }

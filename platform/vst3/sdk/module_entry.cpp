@@ -1,28 +1,34 @@
-#include <atomic>
+#include <mutex>
 
 #include "platform/vst3/sdk/module.h"
 
 namespace Steinberg {
 namespace {
-std::atomic<int> entryCount{0};
-std::atomic<void*> moduleHandle{nullptr};
+// Hosts that scan in parallel enter and leave one module from several
+// threads; the count and the handle change together under one lock, so an
+// entry racing the last exit never ends with a count but no handle.
+std::mutex entryLock;
+int entryCount = 0;
+void* moduleHandle = nullptr;
 
 bool enter(void* handle) {
-    if (entryCount.fetch_add(1) == 0) moduleHandle.store(handle);
+    const std::lock_guard<std::mutex> guard(entryLock);
+    if (entryCount++ == 0) moduleHandle = handle;
     return true;
 }
 
 bool leave() {
-    int count = entryCount.load();
-    do {
-        if (count <= 0) return false;  // an exit without its entry
-    } while (!entryCount.compare_exchange_weak(count, count - 1));
-    if (count == 1) moduleHandle.store(nullptr);
+    const std::lock_guard<std::mutex> guard(entryLock);
+    if (entryCount <= 0) return false;  // an exit without its entry
+    if (--entryCount == 0) moduleHandle = nullptr;
     return true;
 }
 }  // namespace
 
-void* getModuleHandle() { return moduleHandle.load(); }
+void* getModuleHandle() {
+    const std::lock_guard<std::mutex> guard(entryLock);
+    return moduleHandle;
+}
 
 }  // namespace Steinberg
 

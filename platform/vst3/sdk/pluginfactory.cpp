@@ -8,9 +8,28 @@ namespace Steinberg {
 
 CPluginFactory* gPluginFactory = nullptr;
 
+namespace {
+std::mutex& factoryLock() {
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
+IPluginFactory* sharePluginFactory(CPluginFactory* (*build)()) {
+    const std::lock_guard<std::mutex> guard(factoryLock());
+    if (gPluginFactory != nullptr && gPluginFactory->refCount.incrementIfHeld()) return gPluginFactory;
+    // None, or one whose last reference is gone and whose destructor waits for
+    // this lock: either way a new factory takes its place.
+    gPluginFactory = build != nullptr ? build() : nullptr;
+    return gPluginFactory;
+}
+
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : factoryInfo(info) {}
 
+// Runs before the memory goes, and waits for a sharePluginFactory that may be
+// looking at this factory's count.
 CPluginFactory::~CPluginFactory() {
+    const std::lock_guard<std::mutex> guard(factoryLock());
     if (gPluginFactory == this) {
         gPluginFactory = nullptr;
     }
@@ -111,8 +130,12 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString iid, void** obj)
 }
 
 tresult CPluginFactory::setHostContext(FUnknown* context) {
-    hostContext = context;
-    return kResultOk;
+    IPtr<FUnknown> previous(context);
+    {
+        const std::lock_guard<std::mutex> guard(hostContextLock);
+        std::swap(hostContext, previous);
+    }
+    return kResultOk;  // the context replaced is released outside the lock
 }
 
 }  // namespace Steinberg

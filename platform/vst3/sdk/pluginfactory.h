@@ -2,6 +2,7 @@
 // The plug-in factory a bundle hands to the host: the vendor's record and the
 // registered classes with their create functions.
 
+#include <mutex>
 #include <vector>
 
 #include "platform/vst3/abi/factory.h"
@@ -35,6 +36,8 @@ public:
     tresult setHostContext(FUnknown* context) override;
 
 private:
+    friend IPluginFactory* sharePluginFactory(CPluginFactory* (*build)());
+
     struct ClassEntry {
         PClassInfo2 info;
         CreateFunc createFunc;
@@ -46,10 +49,22 @@ private:
     RefCount refCount;
     PFactoryInfo factoryInfo;
     std::vector<ClassEntry> classes;
+    std::mutex hostContextLock;  // hosts scanning in parallel set it from several threads
     IPtr<FUnknown> hostContext;
 };
 
-// The module's one factory while the host holds it; cleared by its destructor.
+// The module's one factory while a host holds it; cleared by its destructor.
+// Read and written only under the lock that sharePluginFactory takes.
 extern CPluginFactory* gPluginFactory;
+
+// What a bundle's GetPluginFactory returns: the living factory with one more
+// reference, or, when there is none, a new one from `build` (its first
+// reference is the caller's). Hosts that scan in parallel call this from
+// several threads, and one may drop the last reference while another asks:
+// the lookup, the new reference and the destructor's clearing of
+// gPluginFactory happen under one lock, and a factory whose count reached
+// zero is never handed out again. `build` runs under that lock, so it must
+// not release a factory.
+IPluginFactory* sharePluginFactory(CPluginFactory* (*build)());
 
 }  // namespace Steinberg

@@ -1,5 +1,7 @@
 #include "tests/platform/gui_support/view_pictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace zantrel::test {
@@ -16,6 +18,25 @@ std::vector<std::string> recordViewRows(CView& view) {
     std::vector<std::string> rows;
     for (const DrawCall& call : recordView(view)) rows.push_back(call.toString());
     return rows;
+}
+
+std::string drawRow(const char* name, std::vector<double> values, const std::string& text) {
+    return DrawCall{name, std::move(values), text, {}}.toString();
+}
+
+std::string firstCallDifference(const std::vector<DrawCall>& actual, const std::vector<DrawCall>& expected,
+                                double tolerance) {
+    for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+        const std::string got = i < actual.size() ? actual[i].toString() : "(nothing)";
+        const std::string want = i < expected.size() ? expected[i].toString() : "(nothing)";
+        bool same = i < actual.size() && i < expected.size() && actual[i].name == expected[i].name &&
+                    actual[i].text == expected[i].text && actual[i].values.size() == expected[i].values.size();
+        for (size_t k = 0; same && k < actual[i].values.size(); ++k) {
+            same = std::abs(actual[i].values[k] - expected[i].values[k]) <= tolerance;
+        }
+        if (!same) return "call " + std::to_string(i) + ": drew \"" + got + "\", expected \"" + want + "\"";
+    }
+    return {};
 }
 
 std::string screenshotPath(const std::string& fileName) {

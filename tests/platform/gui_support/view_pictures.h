@@ -17,6 +17,12 @@ namespace zantrel::test {
 std::vector<VSTGUI::DrawCall> recordView(VSTGUI::CView& view);
 // The same calls as "name v1 v2 ... text" rows.
 std::vector<std::string> recordViewRows(VSTGUI::CView& view);
+// One such row written out by a test.
+std::string drawRow(const char* name, std::vector<double> values, const std::string& text = {});
+// Empty when the calls are the same, names, texts and count exactly and each
+// number within `tolerance`; else the first difference, both rows shown.
+std::string firstCallDifference(const std::vector<VSTGUI::DrawCall>& actual,
+                                const std::vector<VSTGUI::DrawCall>& expected, double tolerance = 1e-9);
 
 // Where pictures go: the folder named at build time, created on demand.
 std::string screenshotPath(const std::string& fileName);

@@ -44,6 +44,8 @@ TEST(LocaleFreeNumber, ParsesWholeTextsLikeStrtod) {
         {"   ", false, 0.0},   {"+-1", false, 0.0},    {"0x", false, 0.0},    {"1,5", false, 0.0},
         {"abc", false, 0.0},   {"2dB", false, 0.0},    {"0x-1", false, 0.0},  {"-0x-1", false, 0.0},
         {"0x+1", false, 0.0},  {"0xinf", false, 0.0}, {"0x.8", true, 0.5},
+        // Below even a long double's range: zero, as strtod gives (found by fuzzing).
+        {".9e-32324", true, 0.0}, {"-1e-99999", true, -0.0}, {"0x1p-99999", true, 0.0}, {"000.0001e-5000", true, 0.0},
     };
     for (const Case& c : cases) {
         double v = -99.0;
@@ -61,6 +63,8 @@ TEST(LocaleFreeNumber, ParsesWholeTextsLikeStrtod) {
     }
     double v = 0.0;
     ASSERT_TRUE(parseWholeNumber("1e999", v));
+    EXPECT_TRUE(std::isinf(v));
+    ASSERT_TRUE(parseWholeNumber("0.1e99999", v));
     EXPECT_TRUE(std::isinf(v));
     ASSERT_TRUE(parseWholeNumber("nan", v));
     EXPECT_TRUE(std::isnan(v));

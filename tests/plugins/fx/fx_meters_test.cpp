@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -87,6 +90,32 @@ TEST(FxSendMeters, OnlyTheKindsSlotsInAscendingOrder) {
             EXPECT_EQ(points[i].value, values[row.first + i]);
         }
     }
+}
+
+// A read-out gone NaN or infinite reaches the host as 0 or not at all, never
+// as itself; values past the ends arrive clamped.
+TEST(FxSendMeters, SendsOnlyFiniteValuesInTheUnitRange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    FxMeterValues values{};
+    const double offered[14] = {nan, inf, -inf, 0.5, 1.5, -0.5, nan, 0.25, inf, 0.0, 0.0, 0.0, nan, -inf};
+    std::copy(std::begin(offered), std::end(offered), values.begin());
+    FxMeterValues cache{};
+    cache[6] = 0.4;  // a NaN must move a cached value to 0, not leave NaN behind
+    auto changes = host::make<ParameterChanges>();
+    fxSendMeters(FxKind::autoKey, values, cache, changes.get());
+    std::vector<ParamPoint> sent = changes->points();
+    for (const ParamPoint& p : sent) {
+        EXPECT_TRUE(std::isfinite(p.value)) << "ID " << p.id;
+        EXPECT_GE(p.value, 0.0) << "ID " << p.id;
+        EXPECT_LE(p.value, 1.0) << "ID " << p.id;
+    }
+    ASSERT_EQ(sent.size(), 4u);  // slots 3, 4, 6 and 7
+    EXPECT_EQ(sent[0].id, kFxMeterBaseId + 3);
+    EXPECT_EQ(sent[1].value, 1.0);   // 1.5 clamped
+    EXPECT_EQ(sent[2].value, 0.0);   // slot 6: NaN against 0.4
+    EXPECT_EQ(sent[3].value, 0.25);
+    for (double c : cache) EXPECT_TRUE(std::isfinite(c));
 }
 
 // Read-outs beyond what a rendered signal reaches: pitch above 1000 Hz, no

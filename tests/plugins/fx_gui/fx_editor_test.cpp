@@ -19,6 +19,7 @@
 #include "plugins/fx/fx_editor.h"
 #include "plugins/fx/fx_graph.h"
 #include "plugins/fx/fx_params.h"
+#include "tests/platform/gui_support/editor_checks.h"
 #include "tests/platform/gui_support/view_pictures.h"
 #include "tests/plugins/fx_support/fx_test_controller.h"
 
@@ -37,16 +38,6 @@ std::string kindName(const testing::TestParamInfo<FxKind>& info) {
     std::string name = fxSpec(info.param).name;
     std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
     return name;
-}
-
-// Every view of the tree with its rectangle in frame coordinates.
-void collect(CViewContainer& container, CPoint offset, std::vector<std::pair<CView*, CRect>>& out) {
-    for (CView* child : container.getChildren()) {
-        CRect r = child->getViewSize();
-        r.offset(offset);
-        out.emplace_back(child, r);
-        if (auto* inner = dynamic_cast<CViewContainer*>(child)) collect(*inner, r.getTopLeft(), out);
-    }
 }
 
 class FxEditorTest : public testing::TestWithParam<FxKind> {
@@ -68,11 +59,7 @@ protected:
         EXPECT_EQ(controller->release(), 0u);
         VST3Editor::setResourceDirectory("");
     }
-    std::vector<std::pair<CView*, CRect>> views() {
-        std::vector<std::pair<CView*, CRect>> out;
-        collect(*editor->getFrame(), {}, out);
-        return out;
-    }
+    std::vector<std::pair<CView*, CRect>> views() { return viewsWithRects(*editor->getFrame()); }
 
     FxTestController* controller = nullptr;
     host::Ref<host::ComponentHandler> handler;
@@ -128,28 +115,7 @@ TEST_P(FxEditorTest, EveryParameterHasOneBoundControlAndTheGraphIsThere) {
 // every text fits its box in the font it is drawn with.
 TEST_P(FxEditorTest, LayoutHasNoOverlapsAndNoClippedText) {
     ASSERT_TRUE(editor->open());
-    const auto all = views();
-    const CRect bounds = editor->getFrame()->getViewSize();
-    CairoImage scratch(4, 4);
-    auto measure = scratch.createContext();
-    for (size_t i = 0; i < all.size(); ++i) {
-        const auto& [v, r] = all[i];
-        if (dynamic_cast<CViewContainer*>(v) != nullptr) continue;
-        EXPECT_TRUE(r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom);
-        for (size_t j = i + 1; j < all.size(); ++j) {
-            if (dynamic_cast<CViewContainer*>(all[j].first) != nullptr) continue;
-            EXPECT_FALSE(r.rectOverlap(all[j].second)) << "views " << i << " and " << j << " overlap";
-        }
-        if (auto* display = dynamic_cast<CParamDisplay*>(v)) {
-            measure->setFont(const_cast<CFontDesc*>(&display->getFont()));
-            std::vector<std::string> texts = {display->getDisplayText()};
-            if (auto* menu = dynamic_cast<COptionMenu*>(v)) texts = menu->getEntries();
-            const double room = r.getWidth() - 8 - (dynamic_cast<COptionMenu*>(v) != nullptr ? 16 : 0);
-            for (const std::string& text : texts) {
-                EXPECT_LE(measure->getStringWidth(text.c_str()), room) << "\"" << text << "\" is clipped";
-            }
-        }
-    }
+    expectTidyLayout(*editor->getFrame());
 }
 
 TEST_P(FxEditorTest, AKnobDragEditsThroughTheControllerInTheHostsOrder) {
@@ -183,20 +149,7 @@ TEST_P(FxEditorTest, AKnobDragEditsThroughTheControllerInTheHostsOrder) {
 
 TEST_P(FxEditorTest, ControlsFollowValuesTheHostSets) {
     ASSERT_TRUE(editor->open());
-    for (const auto& [v, r] : views()) {
-        auto* control = dynamic_cast<CControl*>(v);
-        if (control == nullptr || control->getTag() < 0 || dynamic_cast<CTextLabel*>(v) != nullptr) continue;
-        const auto id = static_cast<ParamID>(control->getTag());
-        const ParameterInfo& info = controller->getParameterObject(id)->getInfo();
-        const double target = info.stepCount > 0 ? 1.0 : 0.25;
-        controller->setParamNormalized(id, target);
-        editor->idle();
-        if (auto* menu = dynamic_cast<COptionMenu*>(v)) {
-            EXPECT_EQ(menu->getCurrentIndex(), info.stepCount);
-        } else {
-            EXPECT_FLOAT_EQ(control->getValueNormalized(), static_cast<float>(target)) << "tag " << id;
-        }
-    }
+    expectControlsFollowTheHost(*editor, *controller);
     EXPECT_TRUE(handler->edits().empty()) << "following the host is no edit";
 }
 

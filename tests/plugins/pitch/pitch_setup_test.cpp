@@ -67,7 +67,11 @@ TEST(PitchSetUp, RegistersItsParametersInIdOrder) {
         EXPECT_EQ(params[id].flags, rows[id].flags);
         EXPECT_EQ(params[id].unitId, kRootUnitId);
     }
-    EXPECT_EQ(s->controller()->createView("editor"), nullptr);
+    // The editor is made for the name "editor" alone.
+    IPlugView* editor = s->controller()->createView("editor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->release(), 0u);
+    EXPECT_EQ(s->controller()->createView("view"), nullptr);
 }
 
 TEST(PitchSetUp, DeclaresItsBusesAndTakesMonoOrStereoPairs) {

@@ -196,7 +196,9 @@ TEST_F(PitchValueText, TypedTextBecomesANormalisedValueOrIsRefused) {
     for (const TypeCase& c : cases) {
         const std::optional<double> value = parse(c.id, c.text);
         ASSERT_EQ(value.has_value(), c.normalized.has_value()) << "ID " << c.id << " \"" << c.text << '"';
-        if (value) EXPECT_NEAR(*value, *c.normalized, 1e-12) << "ID " << c.id << " \"" << c.text << '"';
+        if (value) {
+            EXPECT_NEAR(*value, *c.normalized, 1e-12) << "ID " << c.id << " \"" << c.text << '"';
+        }
     }
 }
 
