@@ -55,12 +55,16 @@ void FormantBalance::reset(double sampleRate) {
     std::fill(std::begin(env), std::end(env), DryWet{});
 }
 
-double FormantBalance::process(double dry, double wet, double balancePercent) {
+void FormantBalance::setAmount(double balancePercent) {
     if (!(balancePercent == amountPercent)) {
         amountPercent = balancePercent;
         // Written so that a NaN amount acts as 0.
         amount = balancePercent > 0.0 ? std::min(balancePercent / 100.0, 1.0) : 0.0;
     }
+}
+
+double FormantBalance::process(double dry, double wet, double balancePercent) {
+    setAmount(balancePercent);
 
     // Six bands that add up to the input: the 300 Hz low-pass, the
     // differences of neighbouring low-passes, and the input above 6 kHz.
@@ -100,6 +104,109 @@ double FormantBalance::process(double dry, double wet, double balancePercent) {
         out += term[1];
     }
     return out;
+}
+
+void FormantBalance::processRun(const double* dry, const double* wet, double* out, int frames,
+                                double balancePercent) {
+    processTwins(*this, *this, dry, wet, wet, out, out, frames, balancePercent);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the quads below never cross a call
+
+namespace {
+// The states of two balances side by side: lane 0 the dry signal (the same
+// in both), lane 1 the first's shifted signal, lane 2 the second's, lane 3
+// idle at 0. Each lane does what `process` does to its lane of a pair, the
+// same IEEE operations in the same order, so the same bits.
+ZANTREL_AVX_CLONES
+void twinRun(const double* splitCoef, const double* splitRest, double envCoef, double envRest, double amountA,
+             double amountB, FormantBalance::DryWet* lowA, FormantBalance::DryWet* lowB, FormantBalance::DryWet* envA,
+             FormantBalance::DryWet* envB, const double* dry, const double* wetA, const double* wetB, double* outA,
+             double* outB, int frames) {
+    using Quad = DoubleQuad;
+    using Bits = BitsQuad;
+    constexpr int kSplits = FormantBalance::kSplits;
+    constexpr int kBands = FormantBalance::kBands;
+    Quad low[kSplits];
+    Quad env[kBands];
+    Quad coef[kSplits];
+    Quad rest[kSplits];
+    for (int i = 0; i < kSplits; ++i) {
+        low[i] = Quad{lowA[i].dry, lowA[i].wet, lowB[i].wet, 0.0};
+        coef[i] = Quad{} + splitCoef[i];
+        rest[i] = Quad{} + splitRest[i];
+    }
+    for (int b = 0; b < kBands; ++b) env[b] = Quad{envA[b].dry, envA[b].wet, envB[b].wet, 0.0};
+    const Quad envC = Quad{} + envCoef;
+    const Quad envR = Quad{} + envRest;
+    const Bits magnitude = Bits{} + kMagnitudeBits;
+    // Lanes 0, 1 the first balance's two bands, lanes 2, 3 the second's.
+    const Quad amount = Quad{amountA, amountA, amountB, amountB};
+    const bool plain = amountA == 0.0 && amountB == 0.0;
+
+    for (int k = 0; k < frames; ++k) {
+        const Quad x = {dry[k], wetA[k], wetB[k], 0.0};
+        Quad band[kBands];
+        Quad below = {};
+#pragma GCC unroll 5
+        for (int i = 0; i < kSplits; ++i) {
+            const Quad l = coef[i] * low[i] + rest[i] * x;
+            low[i] = l;
+            band[i] = i == 0 ? l : l - below;
+            below = l;
+        }
+        band[kSplits] = x - below;
+#pragma GCC unroll 6
+        for (int b = 0; b < kBands; ++b) {
+            env[b] = envC * env[b] + envR * reinterpret_cast<Quad>(reinterpret_cast<Bits>(band[b]) & magnitude);
+        }
+
+        // Lane 0 the first balance's output, lane 1 the second's.
+        DoublePair out = {};
+        if (plain) {
+#pragma GCC unroll 6
+            for (int b = 0; b < kBands; ++b) out += DoublePair{band[b][1], band[b][2]};
+        } else {
+#pragma GCC unroll 3
+            for (int b = 0; b < kBands; b += 2) {
+                // Bands b, b + 1 of the first balance, then of the second.
+                const Quad dryLevel = __builtin_shuffle(env[b], env[b + 1], Bits{0, 4, 0, 4});
+                const Quad wetLevel = __builtin_shuffle(env[b], env[b + 1], Bits{1, 5, 2, 6});
+                const Quad ratio = dryLevel / wetLevel;
+                const Quad lowest = Quad{} + kMinGain, highest = Quad{} + kMaxGain;
+                const Quad clamped = ratio < lowest ? lowest : (highest < ratio ? highest : ratio);
+                const Quad floor = Quad{} + kEnvelopeFloor;
+                const Quad correction = dryLevel >= floor && wetLevel >= floor ? clamped - 1.0 : Quad{};
+                const Quad gain = 1.0 + amount * correction;
+                const Quad shifted = __builtin_shuffle(band[b], band[b + 1], Bits{1, 5, 2, 6});
+                const Quad term = shifted * gain;
+                out += DoublePair{term[0], term[2]};
+                out += DoublePair{term[1], term[3]};
+            }
+        }
+        outA[k] = out[0];
+        outB[k] = out[1];
+    }
+    for (int i = 0; i < kSplits; ++i) {
+        lowA[i] = {low[i][0], low[i][1]};
+        lowB[i] = {low[i][0], low[i][2]};
+    }
+    for (int b = 0; b < kBands; ++b) {
+        envA[b] = {env[b][0], env[b][1]};
+        envB[b] = {env[b][0], env[b][2]};
+    }
+}
+}  // namespace
+
+#pragma GCC diagnostic pop
+
+void FormantBalance::processTwins(FormantBalance& a, FormantBalance& b, const double* dry, const double* wetA,
+                                  const double* wetB, double* outA, double* outB, int frames, double balancePercent) {
+    a.setAmount(balancePercent);
+    b.setAmount(balancePercent);
+    twinRun(a.splitCoef, a.splitRest, a.envCoef, a.envRest, a.amount, b.amount, a.low, b.low, a.env, b.env, dry, wetA,
+            wetB, outA, outB, frames);
 }
 
 }  // namespace zantrel

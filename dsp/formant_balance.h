@@ -25,8 +25,16 @@ struct FormantBalance {
     // The shifted sample with its bands scaled towards the dry levels by
     // balancePercent (0..100).
     double process(double dry, double wet, double balancePercent);
+    // `process` for each of `frames` samples in turn.
+    void processRun(const double* dry, const double* wet, double* out, int frames, double balancePercent);
+    // processRun for two balances that have been fed the same dry samples
+    // since the same reset (so their dry states are equal): the dry filters
+    // run once for both. `a` and `b` may be one balance, with wetA == wetB.
+    static void processTwins(FormantBalance& a, FormantBalance& b, const double* dry, const double* wetA,
+                             const double* wetB, double* outA, double* outB, int frames, double balancePercent);
 
 private:
+    void setAmount(double balancePercent);
     // 1 - splitCoef and 1 - envCoef, made where the coefficients are.
     double splitRest[kSplits] = {1.0, 1.0, 1.0, 1.0, 1.0};
     double envRest = 1.0;

@@ -101,18 +101,21 @@ void FxHarmony::processBlockWith(const StereoBlock& block, const FxControls& con
 
     // Runs end where voice A analyses, the only place the sung note moves:
     // within a run each voice's settings hold, and at its end voice B takes
-    // voice A's analysis of the same input.
-    constexpr int kRun = 64;
-    float mono[kRun];
-    float wetA[kRun];
-    float wetB[kRun];
+    // voice A's analysis of the same input. Both voices hear the same samples
+    // from the same reset, so their balances' dry filters are one.
+    PitchCorrector::Run runA;
+    PitchCorrector::Run runB;
+    float mono[PitchCorrector::kRun];
+    float wetA[PitchCorrector::kRun];
+    float wetB[PitchCorrector::kRun];
     const float* left = block.left;
     const float* right = block.right;
     float* outLeft = block.outLeft;
     float* outRight = block.outRight;
     for (int frames = block.frames; frames > 0;) {
         const uint64_t untilAnalysis = voiceA.nextAnalysis - voiceA.sampleCount;  // at least 1
-        const int n = static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(frames), kRun, untilAnalysis}));
+        const int n = static_cast<int>(
+            std::min<uint64_t>({static_cast<uint64_t>(frames), PitchCorrector::kRun, untilAnalysis}));
 
         // The sung note comes from voice A's latest analysis (A4 fixed at 440 Hz).
         const double f = voiceA.detectedFrequency;
@@ -140,8 +143,14 @@ void FxHarmony::processBlockWith(const StereoBlock& block, const FxControls& con
         };
 
         for (int k = 0; k < n; ++k) mono[k] = (left[k] + right[k]) * 0.5f;
-        voiceA.processBlockWith<Math>(mono, wetA, n, aim(stepsA, walkA));
-        voiceB.processBlockWith<Math>(mono, wetB, n, aim(stepsB, walkB), &voiceA);
+        const PitchControls recordA = aim(stepsA, walkA);
+        const PitchControls recordB = aim(stepsB, walkB);
+        voiceA.startRun<Math>(mono, n, recordA, nullptr, runA);
+        voiceB.startRun<Math>(mono, n, recordB, &voiceA, runB);
+        FormantBalance::processTwins(voiceA.balance, voiceB.balance, runA.dry, runA.shifted, runB.shifted, runA.wet,
+                                     runB.wet, n, recordA.formantBalance);
+        voiceA.finishRun(runA, wetA, recordA);
+        voiceB.finishRun(runB, wetB, recordB);
 
         for (int k = 0; k < n; ++k) {
             const double a = levelA * wetA[k];

@@ -158,9 +158,10 @@ float PitchCorrector::process(float input, const PitchControls& controls, const 
 
 // A block runs in stages over runs of samples that end at an analysis: the
 // input into the rings, then the ratio and the sweep (one short chain from
-// sample to sample), then the taps and the balance, whose longer work for one
-// sample does not wait for the previous sample's, so the processor overlaps
-// the samples. Every sample sees exactly what a call per sample would show it.
+// sample to sample), then the taps, whose longer work for one sample does not
+// wait for the previous sample's, so the processor overlaps the samples; then
+// the balance over the whole run, its filter states held in registers, and
+// the mix. Every sample sees exactly what a call per sample would show it.
 void PitchCorrector::processBlock(const float* input, float* output, int frames, const PitchControls& controls,
                                   const PitchCorrector* twin) {
     processBlockWith<FastMath>(input, output, frames, controls, twin);
@@ -169,6 +170,20 @@ void PitchCorrector::processBlock(const float* input, float* output, int frames,
 template <class Math>
 void PitchCorrector::processBlockWith(const float* input, float* output, int frames, const PitchControls& controls,
                                       const PitchCorrector* twin) {
+    Run run;
+    while (frames > 0) {
+        startRun<Math>(input, frames, controls, twin, run);
+        balance.processRun(run.dry, run.shifted, run.wet, run.frames, controls.formantBalance);
+        finishRun(run, output, controls);
+        input += run.frames;
+        output += run.frames;
+        frames -= run.frames;
+    }
+}
+
+template <class Math>
+void PitchCorrector::startRun(const float* input, int frames, const PitchControls& controls,
+                              const PitchCorrector* twin, Run& run) {
     if (!(controls.retuneSpeed == retuneCoefSpeedMs)) {
         const double seconds = controls.retuneSpeed / 1000.0;
         // Written so that NaN acts as the 1 ms floor too.
@@ -176,95 +191,88 @@ void PitchCorrector::processBlockWith(const float* input, float* output, int fra
         retuneRest = 1.0 - retuneCoef;
         retuneCoefSpeedMs = controls.retuneSpeed;
     }
-    const bool hardTune = controls.flexTune < kHardTuneFlex;
 
-    constexpr int kRun = 64;
-    double ratios[kRun];
     double phases[kRun];
     double seconds[kRun];
     double spans[kRun];
     bool aboves[kRun];
-    double shifted[kRun];
-    double dry[kRun];
-    while (frames > 0) {
-        const uint64_t untilAnalysis = nextAnalysis - sampleCount;  // at least 1
-        const int n = static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(frames), kRun, untilAnalysis}));
-        const int firstWrite = writeIndex;  // the slot of the run's first sample
-        for (int k = 0; k < n; ++k) {
-            const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
-            inputRing[writeIndex] = x;
-            writeIndex = (writeIndex + 1) & kInputMask;
-            if (decimationPhase == 0) {
-                decimatedRing[decimatedIndex] = x;
-                decimatedIndex = (decimatedIndex + 1) & kDecimatedMask;
-            }
-            if (++decimationPhase == decimation) decimationPhase = 0;
+    const uint64_t untilAnalysis = nextAnalysis - sampleCount;  // at least 1
+    const int n = static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(frames), kRun, untilAnalysis}));
+    run.frames = n;
+    const int firstWrite = writeIndex;  // the slot of the run's first sample
+    for (int k = 0; k < n; ++k) {
+        const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
+        inputRing[writeIndex] = x;
+        writeIndex = (writeIndex + 1) & kInputMask;
+        if (decimationPhase == 0) {
+            decimatedRing[decimatedIndex] = x;
+            decimatedIndex = (decimatedIndex + 1) & kDecimatedMask;
         }
-        sampleCount += static_cast<uint64_t>(n);
-        const bool analysisAtEnd = sampleCount >= nextAnalysis;
+        if (++decimationPhase == decimation) decimationPhase = 0;
+    }
+    sampleCount += static_cast<uint64_t>(n);
+    const bool analysisAtEnd = sampleCount >= nextAnalysis;
 
-        for (int k = 0; k < n; ++k) {
-            if (k == n - 1 && analysisAtEnd) {
-                // Its sample is in the rings, and its ratio the first to follow.
-                estimatePitch(controls, twin);
-                nextAnalysis += static_cast<uint64_t>(hopSamples());
-            }
-            ratio = retuneCoef * ratio + retuneRest * targetRatio;
-            const bool above = ratio >= 1.0;
-            phase = advanceSweep(phase, std::fabs(1.0 - ratio), sweepSamples, pitchSweepSamples);
-            if (above != ratioAtOrAboveOne) {
-                // The two delay formulas meet when the phase is mirrored; without this
-                // both taps jump at full weight every time the ratio crosses 1.
-                phase = wrapPhase(1.0 - phase);
-                ratioAtOrAboveOne = above;
-            }
-            ratios[k] = ratio;
-            phases[k] = phase;
-            seconds[k] = wrapPhase(phase + 0.5);
-            spans[k] = sweepSamples;
-            aboves[k] = above;
+    for (int k = 0; k < n; ++k) {
+        if (k == n - 1 && analysisAtEnd) {
+            // Its sample is in the rings, and its ratio the first to follow.
+            estimatePitch(controls, twin);
+            nextAnalysis += static_cast<uint64_t>(hopSamples());
         }
+        ratio = retuneCoef * ratio + retuneRest * targetRatio;
+        const bool above = ratio >= 1.0;
+        phase = advanceSweep(phase, std::fabs(1.0 - ratio), sweepSamples, pitchSweepSamples);
+        if (above != ratioAtOrAboveOne) {
+            // The two delay formulas meet when the phase is mirrored; without this
+            // both taps jump at full weight every time the ratio crosses 1.
+            phase = wrapPhase(1.0 - phase);
+            ratioAtOrAboveOne = above;
+        }
+        run.ratios[k] = ratio;
+        phases[k] = phase;
+        seconds[k] = wrapPhase(phase + 0.5);
+        spans[k] = sweepSamples;
+        aboves[k] = above;
+    }
 
-        for (int k = 0; k < n; ++k) {
-            const int w = (firstWrite + k + 1) & kInputMask;  // writeIndex after the sample
-            const double span = spans[k];
-            const double shortest = kCentreDelay - 0.5 * span;
-            const bool above = aboves[k];
-            auto tap = [&](double p) {
-                const double delay = above ? shortest + span - span * p : shortest + span * p;
-                // Always positive (the taps reach back at most kMaxSweep samples), so
-                // truncation is the floor.
-                const double position = w - delay + kInputRingSize;
-                const int i0 = static_cast<int>(position);
-                const double fraction = position - i0;
-                const double a = inputRing[i0 & kInputMask];
-                const double b = inputRing[(i0 + 1) & kInputMask];
-                return a + (b - a) * fraction;
-            };
-            const double weight = 0.5 - 0.5 * Math::cosOfTurns(phases[k]);
-            shifted[k] = weight * tap(phases[k]) + (1.0 - weight) * tap(seconds[k]);
-            dry[k] = inputRing[(w - (kDrySamples + 1)) & kInputMask];
-        }
+    for (int k = 0; k < n; ++k) {
+        const int w = (firstWrite + k + 1) & kInputMask;  // writeIndex after the sample
+        const double span = spans[k];
+        const double shortest = kCentreDelay - 0.5 * span;
+        const bool above = aboves[k];
+        auto tap = [&](double p) {
+            const double delay = above ? shortest + span - span * p : shortest + span * p;
+            // Always positive (the taps reach back at most kMaxSweep samples), so
+            // truncation is the floor.
+            const double position = w - delay + kInputRingSize;
+            const int i0 = static_cast<int>(position);
+            const double fraction = position - i0;
+            const double a = inputRing[i0 & kInputMask];
+            const double b = inputRing[(i0 + 1) & kInputMask];
+            return a + (b - a) * fraction;
+        };
+        const double weight = 0.5 - 0.5 * Math::cosOfTurns(phases[k]);
+        run.shifted[k] = weight * tap(phases[k]) + (1.0 - weight) * tap(seconds[k]);
+        run.dry[k] = inputRing[(w - (kDrySamples + 1)) & kInputMask];
+    }
+}
 
-        for (int k = 0; k < n; ++k) {
-            const double wet = balance.process(dry[k], shifted[k], controls.formantBalance);
-            const double r = ratios[k];
-            const bool fullShare = r >= kFullShareAbove || r <= kFullShareBelow;
-            const double octaves = fullShare ? 1.0 : std::fabs(std::log2(std::max(r, 0.5)));
-            const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
-            hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
-                                                       : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
-            double share = 0.0;
-            if (!controls.bypass) {
-                const double gradual = fullShare ? 1.0 : std::min(kShareSlope * octaves, 1.0);
-                const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
-                share = std::clamp(base * controls.mix, 0.0, 1.0);
-            }
-            output[k] = guardSample(dry[k] * (1.0 - share) + wet * share);
+void PitchCorrector::finishRun(const Run& run, float* output, const PitchControls& controls) {
+    const bool hardTune = controls.flexTune < kHardTuneFlex;
+    for (int k = 0; k < run.frames; ++k) {
+        const double r = run.ratios[k];
+        const bool fullShare = r >= kFullShareAbove || r <= kFullShareBelow;
+        const double octaves = fullShare ? 1.0 : std::fabs(std::log2(std::max(r, 0.5)));
+        const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
+        hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
+                                                   : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
+        double share = 0.0;
+        if (!controls.bypass) {
+            const double gradual = fullShare ? 1.0 : std::min(kShareSlope * octaves, 1.0);
+            const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
+            share = std::clamp(base * controls.mix, 0.0, 1.0);
         }
-        input += n;
-        output += n;
-        frames -= n;
+        output[k] = guardSample(run.dry[k] * (1.0 - share) + run.wet[k] * share);
     }
 }
 
@@ -272,6 +280,10 @@ template void PitchCorrector::processBlockWith<PlainMath>(const float*, float*, 
                                                           const PitchCorrector*);
 template void PitchCorrector::processBlockWith<FastMath>(const float*, float*, int, const PitchControls&,
                                                          const PitchCorrector*);
+template void PitchCorrector::startRun<PlainMath>(const float*, int, const PitchControls&, const PitchCorrector*,
+                                                  Run&);
+template void PitchCorrector::startRun<FastMath>(const float*, int, const PitchControls&, const PitchCorrector*,
+                                                 Run&);
 
 PitchCorrector::PeriodFinding PitchCorrector::findPeriod() const {
     PeriodFinding finding;

@@ -87,6 +87,22 @@ struct PitchCorrector {
     template <class Math>
     void processBlockWith(const float* input, float* output, int frames, const PitchControls& controls,
                           const PitchCorrector* twin = nullptr);
+    // The stages of processBlockWith, for callers that run two correctors in
+    // step: startRun takes up to `frames` samples, never past the next
+    // analysis, into the rings and works out their ratios, shifted and dry
+    // samples; the balance (formant) turns the shifted samples into wet ones;
+    // finishRun mixes those with the dry ones into `output`.
+    static constexpr int kRun = 64;
+    struct Run {
+        int frames = 0;
+        double ratios[kRun];
+        double shifted[kRun];
+        double dry[kRun];
+        double wet[kRun];
+    };
+    template <class Math>
+    void startRun(const float* input, int frames, const PitchControls& controls, const PitchCorrector* twin, Run& run);
+    void finishRun(const Run& run, float* output, const PitchControls& controls);
     // One analysis: the period found on the decimated history and refined on
     // the full-rate input, and what follows from it; run by process every hop.
     void estimatePitch(const PitchControls& controls, const PitchCorrector* twin = nullptr);

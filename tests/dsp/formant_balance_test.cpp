@@ -110,6 +110,47 @@ TEST(FormantBalance, EveryBitAsTheScalarFilter) {
     }
 }
 
+// Two balances run as twins (one dry filter for both) and one balance run a
+// stretch at a time give every bit the scalar filter gives, over runs of
+// every length, with the shifted signals loud, quiet and silent apart and the
+// amount moving through every case of its rule.
+TEST(FormantBalance, RunsAndTwinsEveryBitAsTheScalarFilter) {
+    const int frames = static_cast<int>(kRate);
+    const std::vector<float> dry = test::noise(frames, 5u, 0.6);
+    const std::vector<float> wetA = test::noise(frames, 6u, 0.3);
+    const std::vector<float> wetB = test::noise(frames, 7u, 0.9);
+    const double percents[] = {70.0, 0.0, 100.0, 250.0, -20.0, 33.3, std::nan(""), 50.0};
+    FormantBalance twinA, twinB, single;
+    twinA.reset(kRate);
+    twinB.reset(kRate);
+    single.reset(kRate);
+    PlainBalance plainA(kRate), plainB(kRate);
+    std::vector<double> d, a, b, outA, outB, outSingle;
+    for (int start = 0, run = 1; start < frames; start += run, run = run % 97 + 1) {
+        const int n = std::min(run, frames - start);
+        const double percent = percents[(start / 2500) % std::size(percents)];
+        d.assign(static_cast<size_t>(n), 0.0);
+        a = b = outA = outB = outSingle = d;
+        for (int k = 0; k < n; ++k) {
+            const int i = start + k;
+            const double level = (i / 4000) % 3 == 0 ? 1.0 : ((i / 4000) % 3 == 1 ? 1e-6 : 0.0);
+            d[k] = dry[static_cast<size_t>(i)] * level;
+            a[k] = wetA[static_cast<size_t>(i)] * (i % 7000 < 3500 ? 1.0 : 1e-7);
+            b[k] = wetB[static_cast<size_t>(i)] * (i % 5000 < 1000 ? 0.0 : 1.0);
+        }
+        FormantBalance::processTwins(twinA, twinB, d.data(), a.data(), b.data(), outA.data(), outB.data(), n,
+                                     percent);
+        single.processRun(d.data(), b.data(), outSingle.data(), n, percent);
+        for (int k = 0; k < n; ++k) {
+            const double expectedA = plainA.process(d[k], a[k], percent);
+            const double expectedB = plainB.process(d[k], b[k], percent);
+            ASSERT_EQ(std::memcmp(&outA[k], &expectedA, sizeof expectedA), 0) << "sample " << start + k;
+            ASSERT_EQ(std::memcmp(&outB[k], &expectedB, sizeof expectedB), 0) << "sample " << start + k;
+            ASSERT_EQ(std::memcmp(&outSingle[k], &expectedB, sizeof expectedB), 0) << "sample " << start + k;
+        }
+    }
+}
+
 TEST(FormantBalance, CoefficientsAndReset) {
     FormantBalance f;
     f.reset(44100.0);
