@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/double_pair.h"
+
 namespace zantrel {
 
 namespace {
@@ -13,17 +15,8 @@ namespace {
 constexpr int kMaxHistory = 768;
 constexpr int kMaxLags = 256;
 constexpr int kLagsPerBlock = 4;
-constexpr int kLanes = 4;
+constexpr int kLanes = 8;
 
-using Float4 = float __attribute__((vector_size(16)));
-
-Float4 load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-float lanesSum(Float4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
 // Scores lags in rising order as the search defines it.
 struct Scan {
@@ -63,6 +56,36 @@ void copyNewest(const RingStretch& s, int count, float* out) {
     std::memcpy(out + first, s.ring, static_cast<size_t>(count - first) * sizeof(float));
 }
 
+// The single-precision cross sums of lags lo .. lo + 4 blocks - 1 of the
+// `window` samples from `a` with those before them: per lag eight lanes of
+// window/8 products each, the lanes then added pairwise.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the eight-float lanes never cross a call
+ZANTREL_AVX_CLONES
+void screenCrossSums(const float* a, int window, int lo, int blocks, float* cross) {
+    using Float8 = float __attribute__((vector_size(32)));
+    for (int b = 0; b < blocks; ++b) {
+        const float* first = a - (lo + b * kLagsPerBlock);
+        Float8 acc[kLagsPerBlock] = {};
+        for (int i = 0; i < window; i += kLanes) {
+            Float8 va;
+            std::memcpy(&va, a + i, sizeof va);
+#pragma GCC unroll 4
+            for (int j = 0; j < kLagsPerBlock; ++j) {
+                Float8 vb;
+                std::memcpy(&vb, first - j + i, sizeof vb);
+                acc[j] += va * vb;
+            }
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < kLagsPerBlock; ++j) {
+            const Float8 v = acc[j];
+            cross[b * kLagsPerBlock + j] = ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+        }
+    }
+}
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 LagPeak searchEveryLag(const RingStretch& s, int lo, int hi, double penaltyPerLag) {
@@ -74,14 +97,15 @@ LagPeak searchEveryLag(const RingStretch& s, int lo, int hi, double penaltyPerLa
 }
 
 // Why the screen is safe. For each lag the screen computes the cross sum c~
-// in single precision, four lanes of window/4 products each, and the energy
+// in single precision, eight lanes of window/8 products each, and the energy
 // of the lagged stretch Eb~ from double-precision running sums of squares.
 //  - Products and sums of floats carry a relative error of at most
 //    u = 2^-24 per operation, so |c~ - c| <= gamma * sum |a b| with
-//    gamma = n u / (1 - n u), n = window/4 + 3 operations along any path;
+//    gamma = n u / (1 - n u), n = window/8 + 4 operations along any path
+//    (a product, window/8 lane additions, three levels adding the lanes);
 //    and sum |a b| <= sqrt(Ea Eb) (Cauchy-Schwarz).
 //  - Inputs or results below the smallest normal float (flushed to zero or
-//    not) add at most 2^-126 (sum |a| + sum |b| + 2 window + 3).
+//    not) add at most 2^-126 (sum |a| + sum |b| + 2 window + 7).
 //  - The running sums of exact squares are off by at most n u_d of the
 //    whole sum (u_d = 2^-53), so each difference Eb~ by twice that.
 //  - The exact R is itself computed in double precision: a relative 1e-12
@@ -111,31 +135,15 @@ LagPeak findLagPeak(const RingStretch& s, int lo, int hi, double penaltyPerLag) 
         squares[t + 1] = squares[t] + x * x;
     }
 
-    const float* a = history + (length - s.window);
     float cross[kMaxLags];
-    for (int b = 0; b < blocks; ++b) {
-        const float* first = a - (lo + b * kLagsPerBlock);
-        Float4 acc0 = {}, acc1 = {}, acc2 = {}, acc3 = {};
-        for (int i = 0; i < s.window; i += kLanes) {
-            const Float4 va = load4(a + i);
-            acc0 += va * load4(first + i);
-            acc1 += va * load4(first - 1 + i);
-            acc2 += va * load4(first - 2 + i);
-            acc3 += va * load4(first - 3 + i);
-        }
-        float* out = cross + b * kLagsPerBlock;
-        out[0] = lanesSum(acc0);
-        out[1] = lanesSum(acc1);
-        out[2] = lanesSum(acc2);
-        out[3] = lanesSum(acc3);
-    }
+    screenCrossSums(history + (length - s.window), s.window, lo, blocks, cross);
 
     constexpr double kUnitFloat = 0x1p-24;
     constexpr double kUnitDouble = 0x1p-53;
     constexpr double kSmallestNormalFloat = 0x1p-126;
     constexpr double kSlack = 1e-12;
     constexpr double kEnergyFloor = 1e-12;  // as in normalisedCorrelation
-    const double paths = s.window / kLanes + 3;
+    const double paths = s.window / kLanes + 4;
     const double gamma = paths * kUnitFloat / (1.0 - paths * kUnitFloat);
     const double energy = windowEnergy(s);
     const double energyHigh = energy * (1.0 + kSlack);
@@ -154,8 +162,8 @@ LagPeak findLagPeak(const RingStretch& s, int lo, int hi, double penaltyPerLag) 
         const double laggedHigh = lagged + laggedError;
         const double laggedLow = std::max(lagged - laggedError, 0.0);
         const double bound = std::sqrt(energyHigh * laggedHigh);
-        const double flushed =
-            kSmallestNormalFloat * (rootWindow * (std::sqrt(energyHigh) + std::sqrt(laggedHigh)) + 2.0 * s.window + 3.0);
+        const double flushed = kSmallestNormalFloat * (rootWindow * (std::sqrt(energyHigh) + std::sqrt(laggedHigh)) +
+                                                       2.0 * s.window + (kLanes - 1.0));
         const double crossError = (gamma + kSlack) * bound + flushed;
         const double denominatorLow = std::sqrt(energyLow * laggedLow + kEnergyFloor) * (1.0 - kSlack);
         const double denominatorHigh = std::sqrt(energyHigh * laggedHigh + kEnergyFloor) * (1.0 + kSlack);

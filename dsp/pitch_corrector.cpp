@@ -54,7 +54,7 @@ double wrapPhase(double p) {
 // wraps, or rests at its wrap, the span may become `wanted`: that tap has no
 // weight there, and the other sits at the centre delay, which no span moves.
 // The rest of the step is rescaled so that neither delay jumps.
-double advanceSweep(double phase, double delayStep, double& span, double wanted) {
+[[gnu::always_inline]] inline double advanceSweep(double phase, double delayStep, double& span, double wanted) {
     double next = phase + delayStep / span;
     if (!(wanted == span)) {
         double wrap = -1.0;
