@@ -55,7 +55,7 @@ std::vector<FuzzBundle>& fuzzBundles() {
     return bundles;
 }
 
-void fresh(FuzzBundle& bundle) {
+void freshProcessor(FuzzBundle& bundle) {
     IComponent* component = bundle.processor.get();
     component->setActive(0);
     component->terminate();
@@ -65,6 +65,9 @@ void fresh(FuzzBundle& bundle) {
     auto processor = host::queryAs<IAudioProcessor>(component);
     ProcessSetup setup{kRealtime, kSample32, 1024, 44100.0};
     ZANTREL_FUZZ_CHECK(processor && processor->setupProcessing(setup) == kResultOk, "%s: set-up", bundle.name.c_str());
+}
+
+void freshController(FuzzBundle& bundle) {
     // Registering the parameters again costs more than a run: when the last
     // run left them in place, setting their defaults is enough.
     IEditController* controller = bundle.controller.get();
@@ -76,10 +79,11 @@ void fresh(FuzzBundle& bundle) {
     for (const auto& [id, value] : bundle.controllerDefaults) controller->setParamNormalized(id, value);
 }
 
-FuzzBundle& startBundle(FuzzInput& in) {
+FuzzBundle& startBundle(FuzzInput& in, Halves halves) {
     std::vector<FuzzBundle>& bundles = fuzzBundles();
     FuzzBundle& bundle = bundles[in.byte() % bundles.size()];
-    fresh(bundle);
+    if (halves != Halves::controllerOnly) freshProcessor(bundle);
+    freshController(bundle);
     return bundle;
 }
 

@@ -25,7 +25,7 @@ struct FuzzBundle {
     Steinberg::TUID controllerClass{};
     // One of each, made once: building a processor zero-fills its whole
     // engine, which would cost more than the run itself. Every run starts
-    // them over with fresh() below.
+    // them over with startBundle() below.
     host::Ref<Steinberg::Vst::IComponent> processor;
     host::Ref<Steinberg::Vst::IEditController> controller;
     Bytes defaults;  // the state of a new processor
@@ -37,14 +37,21 @@ struct FuzzBundle {
 // libFuzzer sees the bundles' coverage from the first run.
 std::vector<FuzzBundle>& fuzzBundles();
 
-// The bundle's processor and controller as a run starts them: initialised
-// anew (buses as declared, parameters registered), every setting at its
-// default, the processor set up at 44100 Hz for 32-bit blocks of up to 1024
-// frames and reset, not yet active.
-void fresh(FuzzBundle& bundle);
+// The bundle's processor as a run starts it: initialised anew (buses as
+// declared), every setting at its default, set up at 44100 Hz for 32-bit
+// blocks of up to 1024 frames and reset, not yet active.
+void freshProcessor(FuzzBundle& bundle);
+// The bundle's controller as a run starts it: parameters registered, every
+// one at its default.
+void freshController(FuzzBundle& bundle);
 
-// The bundle the input's first byte names, started over with fresh().
-FuzzBundle& startBundle(FuzzInput& in);
+// Which halves of a bundle a target drives. Starting a processor over costs
+// several times a controller-only run, so the controller target skips it.
+enum class Halves { both, controllerOnly };
+
+// The bundle the input's first byte names, with the halves the target
+// drives started over.
+FuzzBundle& startBundle(FuzzInput& in, Halves halves = Halves::both);
 
 // A new processor, initialised, with its buses as declared.
 host::Ref<Steinberg::Vst::IComponent> newProcessor(const FuzzBundle& bundle);

@@ -35,7 +35,7 @@ void checkText(const String128 text, const char* name, ParamID id) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    FuzzBundle& bundle = startBundle(in);
+    FuzzBundle& bundle = startBundle(in, Halves::controllerOnly);
     const char* name = bundle.name.c_str();
     IEditController* controller = bundle.controller.get();
     std::vector<ParamID> ids;
