@@ -165,6 +165,19 @@ struct FastMath {
         return negate ? -r : r;
     }
 
+    // cosOfTurns on each lane, every lane a phase in [0, 1): both series on
+    // every lane, each lane taking the one cosOfTurns takes; the same bits.
+    template <typename V, typename B>
+    [[gnu::always_inline]] static V cosOfTurnsLanes(V t) {
+        V u = t > 0.5 ? 1.0 - t : t;
+        const B negate = u > 0.25;
+        u = negate ? 0.5 - u : u;
+        const B sine = u > 0.125;
+        const V x = kTwoPi * (sine ? 0.25 - u : u);
+        const V r = sine ? x * polynomial<V>(x * x, kSinSeries) : polynomial<V>(x * x, kCosSeries);
+        return negate ? -r : r;
+    }
+
     static double levelDb(double x) { return kDbPerOctave * log2(x); }
     static double dbToGain(double db) { return exp2(db / 20.0 * kLog2Of10); }
 

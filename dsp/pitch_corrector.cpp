@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
-#include "dsp/sample_rate.h"
+#include "dsp/double_pair.h"
 #include "dsp/math_constants.h"
 #include "dsp/fast_math.h"
 #include "dsp/lag_search.h"
 #include "dsp/pitch_target.h"
 #include "dsp/ring_correlation.h"
 #include "dsp/sample_guard.h"
+#include "dsp/sample_rate.h"
+
+// The quads of fastTaps never cross a call (everything they pass through is
+// inlined), so the calling convention of wide vectors does not matter here.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
@@ -105,6 +111,52 @@ double fullRatePeriod(const RingStretch& input, double coarse, int reach) {
     }
     if (left > centre || right > centre) return coarse;
     return lag + parabolicOffset(left, centre, right);
+}
+
+// The taps of a run, as startRun works them out with FastMath, four samples
+// at a time in vector lanes. Each lane does the same IEEE operations as the
+// sample's own computation, so the same bits; only the ring reads stay one
+// at a time. The phases are in [0, 1), as wrapPhase keeps them. The arrays
+// hold whole quads: entries past `frames` are read (they must be valid
+// phases, spans and flags) but never stored.
+ZANTREL_AVX_CLONES
+void fastTaps(const float* ring, int firstWrite, const double* phases, const double* seconds, const double* spans,
+              const bool* aboves, int frames, double* shifted, double* dry) {
+    using V = DoubleQuad;
+    using B = BitsQuad;
+    using Ints = int __attribute__((vector_size(16)));
+    for (int k = 0; k < frames; k += 4) {
+        const V span = {spans[k], spans[k + 1], spans[k + 2], spans[k + 3]};
+        const B above = {aboves[k] ? -1LL : 0LL, aboves[k + 1] ? -1LL : 0LL, aboves[k + 2] ? -1LL : 0LL,
+                         aboves[k + 3] ? -1LL : 0LL};
+        const Ints w = (Ints{1, 2, 3, 4} + (firstWrite + k)) & kInputMask;  // writeIndex after each sample
+        const V after = __builtin_convertvector(w, V);
+        const V shortest = PitchCorrector::kCentreDelay - 0.5 * span;
+        const V t = {phases[k], phases[k + 1], phases[k + 2], phases[k + 3]};
+        const V weight = 0.5 - 0.5 * FastMath::cosOfTurnsLanes<V, B>(t);
+        // The taps at the phase and half a sweep on.
+        const V phasesOfTaps[2] = {t, V{seconds[k], seconds[k + 1], seconds[k + 2], seconds[k + 3]}};
+        V taps[2];
+#pragma GCC unroll 2
+        for (int j = 0; j < 2; ++j) {
+            const V p = phasesOfTaps[j];
+            const V delay = above ? shortest + span - span * p : shortest + span * p;
+            const V position = after - delay + static_cast<double>(PitchCorrector::kInputRingSize);
+            const Ints i0 = __builtin_convertvector(position, Ints);  // truncation, the floor here
+            const V fraction = position - __builtin_convertvector(i0, V);
+            const Ints first = i0 & kInputMask;
+            const Ints next = (i0 + 1) & kInputMask;
+            const V a = {ring[first[0]], ring[first[1]], ring[first[2]], ring[first[3]]};
+            const V b = {ring[next[0]], ring[next[1]], ring[next[2]], ring[next[3]]};
+            taps[j] = a + (b - a) * fraction;
+        }
+        const V out = weight * taps[0] + (1.0 - weight) * taps[1];
+        const int lanes = std::min(4, frames - k);
+        for (int lane = 0; lane < lanes; ++lane) {
+            shifted[k + lane] = out[lane];
+            dry[k + lane] = ring[(w[lane] - (PitchCorrector::kDrySamples + 1)) & kInputMask];
+        }
+    }
 }
 }  // namespace
 
@@ -235,6 +287,18 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
         aboves[k] = above;
     }
 
+    if constexpr (std::is_same_v<Math, FastMath>) {
+        // Whole quads: the lanes past the run get a phase, span and flag
+        // within their ranges, and are not kept.
+        for (int k = n; k % 4 != 0; ++k) {
+            phases[k] = 0.0;
+            seconds[k] = 0.5;
+            spans[k] = kDefaultSweep;
+            aboves[k] = true;
+        }
+        fastTaps(inputRing, firstWrite, phases, seconds, spans, aboves, n, run.shifted, run.dry);
+        return;
+    }
     for (int k = 0; k < n; ++k) {
         const int w = (firstWrite + k + 1) & kInputMask;  // writeIndex after the sample
         const double span = spans[k];
