@@ -8,6 +8,11 @@
 #include "dsp/double_pair.h"
 #include "dsp/sample_rate.h"
 
+// The quads of the run kernels never cross a call (everything they pass
+// through is inlined), so the calling convention of wide vectors does not
+// matter here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace zantrel {
 
 namespace {
@@ -106,13 +111,7 @@ double FormantBalance::process(double dry, double wet, double balancePercent) {
     return out;
 }
 
-void FormantBalance::processRun(const double* dry, const double* wet, double* out, int frames,
-                                double balancePercent) {
-    processTwins(*this, *this, dry, wet, wet, out, out, frames, balancePercent);
-}
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"  // the quads below never cross a call
 
 namespace {
 // The states of two balances side by side: lane 0 the dry signal (the same
@@ -197,9 +196,98 @@ void twinRun(const double* splitCoef, const double* splitRest, double envCoef, d
         envB[b] = {env[b][0], env[b][2]};
     }
 }
+
+// One balance over a run: two neighbouring splits (or bands) side by side,
+// lanes {dry, shifted} of the lower then of the upper one, so the five
+// low-pass states fill three quads (the last half idle at 0) and the six
+// envelopes three. Each lane does what `process` does to its lane of a pair.
+ZANTREL_AVX_CLONES
+void singleRun(const double* splitCoef, const double* splitRest, double envCoef, double envRest, double amount,
+               FormantBalance::DryWet* lowState, FormantBalance::DryWet* envState, const double* dry,
+               const double* wet, double* out, int frames) {
+    using Quad = DoubleQuad;
+    using Bits = BitsQuad;
+    const FormantBalance::DryWet* l = lowState;
+    const FormantBalance::DryWet* e = envState;
+    Quad low[3] = {Quad{l[0].dry, l[0].wet, l[1].dry, l[1].wet}, Quad{l[2].dry, l[2].wet, l[3].dry, l[3].wet},
+                   Quad{l[4].dry, l[4].wet, 0.0, 0.0}};
+    Quad env[3] = {Quad{e[0].dry, e[0].wet, e[1].dry, e[1].wet}, Quad{e[2].dry, e[2].wet, e[3].dry, e[3].wet},
+                   Quad{e[4].dry, e[4].wet, e[5].dry, e[5].wet}};
+    const Quad coef[3] = {Quad{splitCoef[0], splitCoef[0], splitCoef[1], splitCoef[1]},
+                          Quad{splitCoef[2], splitCoef[2], splitCoef[3], splitCoef[3]},
+                          Quad{splitCoef[4], splitCoef[4], 0.0, 0.0}};
+    const Quad rest[3] = {Quad{splitRest[0], splitRest[0], splitRest[1], splitRest[1]},
+                          Quad{splitRest[2], splitRest[2], splitRest[3], splitRest[3]},
+                          Quad{splitRest[4], splitRest[4], 0.0, 0.0}};
+    const Quad envC = Quad{} + envCoef;
+    const Quad envR = Quad{} + envRest;
+    const Bits magnitude = Bits{} + kMagnitudeBits;
+    const Quad lowest = Quad{} + kMinGain, highest = Quad{} + kMaxGain, floor = Quad{} + kEnvelopeFloor;
+
+    for (int k = 0; k < frames; ++k) {
+        const Quad x = {dry[k], wet[k], dry[k], wet[k]};
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) low[j] = coef[j] * low[j] + rest[j] * x;
+        // Band 0 is the lowest low-pass itself (less +0, which changes no bit),
+        // the others the differences of neighbours, band 5 the input less
+        // the highest.
+        const Quad band[3] = {low[0] - __builtin_shuffle(Quad{}, low[0], Bits{0, 1, 4, 5}),
+                              low[1] - __builtin_shuffle(low[0], low[1], Bits{2, 3, 4, 5}),
+                              __builtin_shuffle(low[2], x, Bits{0, 1, 4, 5}) -
+                                  __builtin_shuffle(low[1], low[2], Bits{2, 3, 4, 5})};
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) {
+            env[j] = envC * env[j] + envR * reinterpret_cast<Quad>(reinterpret_cast<Bits>(band[j]) & magnitude);
+        }
+
+        double sum = 0.0;
+        if (amount == 0.0) {
+#pragma GCC unroll 3
+            for (int j = 0; j < 3; ++j) {
+                sum += band[j][1];
+                sum += band[j][3];
+            }
+        } else {
+            // Bands 0, 2, 1, 3 in the first quad, 4, 4, 5, 5 in the second.
+            const Quad dryLevel[2] = {__builtin_shuffle(env[0], env[1], Bits{0, 4, 2, 6}),
+                                      __builtin_shuffle(env[2], env[2], Bits{0, 0, 2, 2})};
+            const Quad wetLevel[2] = {__builtin_shuffle(env[0], env[1], Bits{1, 5, 3, 7}),
+                                      __builtin_shuffle(env[2], env[2], Bits{1, 1, 3, 3})};
+            const Quad shifted[2] = {__builtin_shuffle(band[0], band[1], Bits{1, 5, 3, 7}),
+                                     __builtin_shuffle(band[2], band[2], Bits{1, 1, 3, 3})};
+            Quad term[2];
+#pragma GCC unroll 2
+            for (int j = 0; j < 2; ++j) {
+                const Quad ratio = dryLevel[j] / wetLevel[j];
+                const Quad clamped = ratio < lowest ? lowest : (highest < ratio ? highest : ratio);
+                const Quad correction =
+                    dryLevel[j] >= floor && wetLevel[j] >= floor ? clamped - 1.0 : Quad{};
+                term[j] = shifted[j] * (1.0 + amount * correction);
+            }
+            sum += term[0][0];
+            sum += term[0][2];
+            sum += term[0][1];
+            sum += term[0][3];
+            sum += term[1][0];
+            sum += term[1][2];
+        }
+        out[k] = sum;
+    }
+    for (int j = 0; j < 3; ++j) {
+        lowState[2 * j] = {low[j][0], low[j][1]};
+        if (2 * j + 1 < FormantBalance::kSplits) lowState[2 * j + 1] = {low[j][2], low[j][3]};
+        envState[2 * j] = {env[j][0], env[j][1]};
+        envState[2 * j + 1] = {env[j][2], env[j][3]};
+    }
+}
 }  // namespace
 
-#pragma GCC diagnostic pop
+
+void FormantBalance::processRun(const double* dry, const double* wet, double* out, int frames,
+                                double balancePercent) {
+    setAmount(balancePercent);
+    singleRun(splitCoef, splitRest, envCoef, envRest, amount, low, env, dry, wet, out, frames);
+}
 
 void FormantBalance::processTwins(FormantBalance& a, FormantBalance& b, const double* dry, const double* wetA,
                                   const double* wetB, double* outA, double* outB, int frames, double balancePercent) {
