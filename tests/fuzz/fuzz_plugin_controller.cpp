@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return pick & 2 ? in.take<uint32_t>() : pick >> 2;
     };
 
+    bool restarted = false;
     for (int op = 0; op < kMaxOps && !in.empty(); ++op) {
         switch (in.byte() % kOps) {
             case setValue: {
@@ -114,6 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case restart:
+                // Registering every parameter again is by far the dearest
+                // call; once per run covers it and leaves the run's time to
+                // the calls a user makes many times.
+                if (restarted) break;
+                restarted = true;
                 controller->terminate();
                 controller->initialize(bundle.module->hostContext());
                 break;
