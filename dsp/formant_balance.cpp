@@ -37,8 +37,8 @@ void store(FormantBalance::DryWet& p, Pair v) { std::memcpy(static_cast<void*>(&
 // The gain term of two bands b, b + 1 less 1: (dry envelope / shifted
 // envelope) within 0.5..2, minus 1, where both envelopes reach the floor.
 Pair corrections(Pair first, Pair second) {
-    const Pair dry = __builtin_shuffle(first, second, BitsPair{0, 2});
-    const Pair wet = __builtin_shuffle(first, second, BitsPair{1, 3});
+    const Pair dry = __builtin_shufflevector(first, second, 0, 2);
+    const Pair wet = __builtin_shufflevector(first, second, 1, 3);
     const Pair ratio = dry / wet;
     // std::clamp: below the floor the lower bound, above the top the upper.
     const Pair low = pairOf(kMinGain), high = pairOf(kMaxGain);
@@ -103,7 +103,7 @@ double FormantBalance::process(double dry, double wet, double balancePercent) {
 #pragma GCC unroll 3
     for (int b = 0; b < kBands; b += 2) {
         const Pair gain = 1.0 + amount * corrections(level[b], level[b + 1]);
-        const Pair shifted = __builtin_shuffle(band[b], band[b + 1], BitsPair{1, 3});
+        const Pair shifted = __builtin_shufflevector(band[b], band[b + 1], 1, 3);
         const Pair term = shifted * gain;
         out += term[0];
         out += term[1];
@@ -170,15 +170,15 @@ void twinRun(const double* splitCoef, const double* splitRest, double envCoef, d
 #pragma GCC unroll 3
             for (int b = 0; b < kBands; b += 2) {
                 // Bands b, b + 1 of the first balance, then of the second.
-                const Quad dryLevel = __builtin_shuffle(env[b], env[b + 1], Bits{0, 4, 0, 4});
-                const Quad wetLevel = __builtin_shuffle(env[b], env[b + 1], Bits{1, 5, 2, 6});
+                const Quad dryLevel = __builtin_shufflevector(env[b], env[b + 1], 0, 4, 0, 4);
+                const Quad wetLevel = __builtin_shufflevector(env[b], env[b + 1], 1, 5, 2, 6);
                 const Quad ratio = dryLevel / wetLevel;
                 const Quad lowest = Quad{} + kMinGain, highest = Quad{} + kMaxGain;
                 const Quad clamped = ratio < lowest ? lowest : (highest < ratio ? highest : ratio);
                 const Quad floor = Quad{} + kEnvelopeFloor;
                 const Quad correction = dryLevel >= floor && wetLevel >= floor ? clamped - 1.0 : Quad{};
                 const Quad gain = 1.0 + amount * correction;
-                const Quad shifted = __builtin_shuffle(band[b], band[b + 1], Bits{1, 5, 2, 6});
+                const Quad shifted = __builtin_shufflevector(band[b], band[b + 1], 1, 5, 2, 6);
                 const Quad term = shifted * gain;
                 out += DoublePair{term[0], term[2]};
                 out += DoublePair{term[1], term[3]};
@@ -231,10 +231,10 @@ void singleRun(const double* splitCoef, const double* splitRest, double envCoef,
         // Band 0 is the lowest low-pass itself (less +0, which changes no bit),
         // the others the differences of neighbours, band 5 the input less
         // the highest.
-        const Quad band[3] = {low[0] - __builtin_shuffle(Quad{}, low[0], Bits{0, 1, 4, 5}),
-                              low[1] - __builtin_shuffle(low[0], low[1], Bits{2, 3, 4, 5}),
-                              __builtin_shuffle(low[2], x, Bits{0, 1, 4, 5}) -
-                                  __builtin_shuffle(low[1], low[2], Bits{2, 3, 4, 5})};
+        const Quad band[3] = {low[0] - __builtin_shufflevector(Quad{}, low[0], 0, 1, 4, 5),
+                              low[1] - __builtin_shufflevector(low[0], low[1], 2, 3, 4, 5),
+                              __builtin_shufflevector(low[2], x, 0, 1, 4, 5) -
+                                  __builtin_shufflevector(low[1], low[2], 2, 3, 4, 5)};
 #pragma GCC unroll 3
         for (int j = 0; j < 3; ++j) {
             env[j] = envC * env[j] + envR * reinterpret_cast<Quad>(reinterpret_cast<Bits>(band[j]) & magnitude);
@@ -249,12 +249,12 @@ void singleRun(const double* splitCoef, const double* splitRest, double envCoef,
             }
         } else {
             // Bands 0, 2, 1, 3 in the first quad, 4, 4, 5, 5 in the second.
-            const Quad dryLevel[2] = {__builtin_shuffle(env[0], env[1], Bits{0, 4, 2, 6}),
-                                      __builtin_shuffle(env[2], env[2], Bits{0, 0, 2, 2})};
-            const Quad wetLevel[2] = {__builtin_shuffle(env[0], env[1], Bits{1, 5, 3, 7}),
-                                      __builtin_shuffle(env[2], env[2], Bits{1, 1, 3, 3})};
-            const Quad shifted[2] = {__builtin_shuffle(band[0], band[1], Bits{1, 5, 3, 7}),
-                                     __builtin_shuffle(band[2], band[2], Bits{1, 1, 3, 3})};
+            const Quad dryLevel[2] = {__builtin_shufflevector(env[0], env[1], 0, 4, 2, 6),
+                                      __builtin_shufflevector(env[2], env[2], 0, 0, 2, 2)};
+            const Quad wetLevel[2] = {__builtin_shufflevector(env[0], env[1], 1, 5, 3, 7),
+                                      __builtin_shufflevector(env[2], env[2], 1, 1, 3, 3)};
+            const Quad shifted[2] = {__builtin_shufflevector(band[0], band[1], 1, 5, 3, 7),
+                                     __builtin_shufflevector(band[2], band[2], 1, 1, 3, 3)};
             Quad term[2];
 #pragma GCC unroll 2
             for (int j = 0; j < 2; ++j) {
