@@ -1,6 +1,7 @@
 // One pitch-corrector channel (the left of the voice) at 44.1 and 48 kHz,
-// corrected to A minor so the shifter and the analysis both work; subnormals
-// flushed, as the pitch corrector plug-in runs it (and fat1 beside it).
+// corrected to A minor so the shifter and the analysis both work; a block at
+// a time with subnormals flushed, as the pitch corrector plug-in runs it (and
+// fat1 beside it).
 
 #include <memory>
 
@@ -20,7 +21,7 @@ void BM_PitchCorrector(benchmark::State& state) {
     const zantrel::ScopedFlushToZero flushToZero;
     zantrel::bench::runBlocks(state, zantrel::bench::voiceLike(rate),
                               [&](const float* l, const float*, float* ol, float*, int n) {
-                                  for (int i = 0; i < n; ++i) ol[i] = corrector->process(l[i], controls);
+                                  corrector->processBlock(l, ol, n, controls);
                               });
 }
 BENCHMARK(BM_PitchCorrector)->Arg(44100)->Arg(48000);

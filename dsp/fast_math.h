@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/math_constants.h"
+
 namespace zantrel {
 
 struct PlainMath {
@@ -21,6 +23,7 @@ struct PlainMath {
     static double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
     static double tanh(double x) { return std::tanh(x); }
     static double sin(double x) { return std::sin(x); }
+    static double cosOfTurns(double turns) { return std::cos(kTwoPi * turns); }
 };
 
 // Lanes wider than the baseline's registers only live inside kernels that
@@ -73,6 +76,19 @@ inline constexpr std::array<double, 9> kCosineTail = [] {
 inline constexpr std::array<double, 17> kShiftedInverseFactorials = [] {
     std::array<double, 17> c{};
     for (size_t k = 0; k < 17; ++k) c[k] = kInverseFactorials<18>[k + 1];
+    return c;
+}();
+
+// (-1)^k / (2k)! and (-1)^k / (2k+1)! for k = 0 .. 9: the Taylor series of
+// cos x and sin x / x in x^2.
+inline constexpr std::array<double, 10> kCosSeries = [] {
+    std::array<double, 10> c{};
+    for (size_t k = 0; k < 10; ++k) c[k] = (k % 2 == 0 ? 1.0 : -1.0) * kInverseFactorials<20>[2 * k];
+    return c;
+}();
+inline constexpr std::array<double, 10> kSinSeries = [] {
+    std::array<double, 10> c{};
+    for (size_t k = 0; k < 10; ++k) c[k] = (k % 2 == 0 ? 1.0 : -1.0) * kInverseFactorials<21>[2 * k + 1];
     return c;
 }();
 
@@ -186,6 +202,34 @@ struct FastMath {
         const V sine = r + r * (s * polynomial<V>(s, kSineTail));
         const V v = ((m == 1.0) | (m == -1.0)) ? cosine : sine;
         return ((m > 1.5) | (m < -0.5)) ? -v : v;
+    }
+
+    // cos(2 pi t) for a phase t in [0, 1): the circle's symmetries bring t to
+    // u in [0, 1/8] without rounding (1 - t, 1/2 - u and 1/4 - u are exact
+    // there), and cos or sin of 2 pi u <= pi/4 comes from its Taylor series
+    // to the 19th power (error below 1e-20). Other phases go to the library.
+    static double cosOfTurns(double t) {
+        if (!(t >= 0.0 && t < 1.0)) return std::cos(kTwoPi * t);
+        double u = t > 0.5 ? 1.0 - t : t;  // cos(2 pi (1 - t)) = cos(2 pi t)
+        const bool negate = u > 0.25;
+        if (negate) u = 0.5 - u;  // cos(pi - x) = -cos x
+        const double x = kTwoPi * (u > 0.125 ? 0.25 - u : u);
+        const double r = u > 0.125 ? x * polynomial(x * x, kSinSeries)  // cos(pi/2 - x) = sin x
+                                   : polynomial(x * x, kCosSeries);
+        return negate ? -r : r;
+    }
+
+    // cosOfTurns on each lane, every lane a phase in [0, 1): both series on
+    // every lane, each lane taking the one cosOfTurns takes; the same bits.
+    template <typename V, typename B>
+    [[gnu::always_inline]] static V cosOfTurnsLanes(V t) {
+        V u = t > 0.5 ? 1.0 - t : t;
+        const B negate = u > 0.25;
+        u = negate ? 0.5 - u : u;
+        const B sine = u > 0.125;
+        const V x = kTwoPi * (sine ? 0.25 - u : u);
+        const V r = sine ? x * polynomial<V>(x * x, kSinSeries) : polynomial<V>(x * x, kCosSeries);
+        return negate ? -r : r;
     }
 
     static double levelDb(double x) { return kDbPerOctave * log2(x); }

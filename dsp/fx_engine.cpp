@@ -68,19 +68,12 @@ void FxEngine::processSanitised(const StereoBlock& b, bool bypass) {
             b.outRight[i] = b.right[i];
         }
     };
-    auto frameByFrame = [&](auto&& effect, const FxControls& c) {
-        for (int i = 0; i < b.frames; ++i) {
-            const StereoFrame f = effect.process(b.left[i], b.right[i], c);
-            b.outLeft[i] = f.left;
-            b.outRight[i] = f.right;
-        }
-    };
 
     if (bypass) {
         if (kind == FxKind::harmony) {
             FxControls dry = controls;
             dry[kMixRow] = 0.0;
-            frameByFrame(harmony, dry);
+            harmony.processBlock(b, dry);
             return;
         }
         passThrough();
@@ -93,7 +86,7 @@ void FxEngine::processSanitised(const StereoBlock& b, bool bypass) {
             autoKey.feedBlock(b.left, b.right, b.frames, controls);
             passThrough();
             return;
-        case FxKind::harmony: frameByFrame(harmony, controls); return;
+        case FxKind::harmony: harmony.processBlock(b, controls); return;
         case FxKind::vocoder: vocoder.processBlock(b, controls); return;
         case FxKind::deEsser: deEsser.processBlock(b, controls); return;
         case FxKind::compressor: compressor.processBlock(b, controls); return;

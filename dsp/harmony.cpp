@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "dsp/fast_math.h"
 #include "dsp/sample_guard.h"
 #include "dsp/sample_rate.h"
 
@@ -38,6 +39,17 @@ double FxHarmony::DbGain::operator()(double controlDb) {
     return gain;
 }
 
+int FxHarmony::WalkedNote::operator()(int baseNote, int stepCount, const PitchControls& scaleRule) {
+    if (baseNote != base || stepCount != steps || scaleRule.key != key || scaleRule.scale != scale) {
+        base = baseNote;
+        steps = stepCount;
+        key = scaleRule.key;
+        scale = scaleRule.scale;
+        note = scaleWalk(baseNote, stepCount, scaleRule);
+    }
+    return note;
+}
+
 int scaleWalk(int baseNote, int steps, const PitchControls& scaleRule) {
     int note = baseNote;
     const int direction = steps < 0 ? -1 : 1;
@@ -58,9 +70,20 @@ void FxHarmony::reset(double rate) {
     dryIndex = 0;
     baseNoteKey = -1;
     baseNoteScale = -1;
+    walkA = {};
+    walkB = {};
 }
 
 StereoFrame FxHarmony::process(float left, float right, const FxControls& controls) {
+    return processOneFrame(*this, left, right, controls);
+}
+
+void FxHarmony::processBlock(const StereoBlock& block, const FxControls& controls) {
+    processBlockWith<FastMath>(block, controls);
+}
+
+template <class Math>
+void FxHarmony::processBlockWith(const StereoBlock& block, const FxControls& controls) {
     PitchControls voice;
     voice.key = wholeNumber(controls[kKey], 0, 11);
     voice.scale = wholeNumber(controls[kScale], 0, 2);
@@ -69,49 +92,90 @@ StereoFrame FxHarmony::process(float left, float right, const FxControls& contro
     voice.formantBalance = kFormantBalancePercent;
     const int stepsA = wholeNumber(controls[kVoiceA], -kMaxSteps, kMaxSteps);
     const int stepsB = wholeNumber(controls[kVoiceB], -kMaxSteps, kMaxSteps);
-
-    // The sung note comes from voice A's latest analysis (A4 fixed at 440 Hz).
-    const double f = voiceA.detectedFrequency;
-    if (!(f == baseNoteHz) || voice.key != baseNoteKey || voice.scale != baseNoteScale) {
-        baseNoteHz = f;
-        baseNoteKey = voice.key;
-        baseNoteScale = voice.scale;
-        baseNote = -1;
-        if (f > kLowestBaseHz && f < kHighestBaseHz) baseNote = nearestAllowedNote(69.0 + 12.0 * std::log2(f / 440.0), voice);
-    }
-
     const bool scaleSteps = controls[kScale] >= 1.0;
-    auto aim = [&](int steps) {
-        if (baseNote < 0) {
-            // No sung note: each voice finds its own and transposes by semitones.
-            voice.manualNote = -1;
-            voice.transpose = steps;
-        } else {
-            voice.transpose = 0;
-            voice.manualNote =
-                scaleSteps ? scaleWalk(baseNote, steps, voice) : std::clamp(baseNote + steps, kLowestNote, kHighestNote);
-        }
-        return voice;
-    };
-
-    const float mono = (left + right) * 0.5f;
-    const double a = gainA(controls[kLevelA]) * voiceA.process(mono, aim(stepsA));
-    const double b = gainB(controls[kLevelB]) * voiceB.process(mono, aim(stepsB));
-
-    // The voices lag 1023 samples; the dry pair lags 1024 frames.
-    const size_t readSlot = static_cast<size_t>((dryIndex + kDryDelayFrames) % kDryRingSize);
-    const double dryLeft = dryL[readSlot];
-    const double dryRight = dryR[readSlot];
-    dryL[dryIndex] = left;
-    dryR[dryIndex] = right;
-    dryIndex = (dryIndex + 1) % kDryRingSize;
-
+    const double levelA = gainA(controls[kLevelA]);
+    const double levelB = gainB(controls[kLevelB]);
     const double w = controls[kWidth] / 100.0;
     const double m = controls[kMix] / 100.0;
     const double g = gainOut(controls[kOutput]);
-    const double outLeft = g * (m * ((0.5 + 0.5 * w) * a + (0.5 - 0.5 * w) * b) + (1.0 - m) * dryLeft);
-    const double outRight = g * (m * ((0.5 - 0.5 * w) * a + (0.5 + 0.5 * w) * b) + (1.0 - m) * dryRight);
-    return {guardSample(outLeft), guardSample(outRight)};
+
+    // Runs end where voice A analyses, the only place the sung note moves:
+    // within a run each voice's settings hold, and at its end voice B takes
+    // voice A's analysis of the same input. Both voices hear the same samples
+    // from the same reset, so their balances' dry filters are one.
+    PitchCorrector::Run runA;
+    PitchCorrector::Run runB;
+    float mono[PitchCorrector::kRun];
+    float wetA[PitchCorrector::kRun];
+    float wetB[PitchCorrector::kRun];
+    const float* left = block.left;
+    const float* right = block.right;
+    float* outLeft = block.outLeft;
+    float* outRight = block.outRight;
+    for (int frames = block.frames; frames > 0;) {
+        const uint64_t untilAnalysis = voiceA.nextAnalysis - voiceA.sampleCount;  // at least 1
+        const int n = static_cast<int>(
+            std::min<uint64_t>({static_cast<uint64_t>(frames), PitchCorrector::kRun, untilAnalysis}));
+
+        // The sung note comes from voice A's latest analysis (A4 fixed at 440 Hz).
+        const double f = voiceA.detectedFrequency;
+        if (!(f == baseNoteHz) || voice.key != baseNoteKey || voice.scale != baseNoteScale) {
+            baseNoteHz = f;
+            baseNoteKey = voice.key;
+            baseNoteScale = voice.scale;
+            baseNote = -1;
+            if (f > kLowestBaseHz && f < kHighestBaseHz) {
+                baseNote = nearestAllowedNote(69.0 + 12.0 * std::log2(f / 440.0), voice);
+            }
+        }
+        auto aim = [&](int steps, WalkedNote& walk) {
+            PitchControls record = voice;
+            if (baseNote < 0) {
+                // No sung note: each voice finds its own and transposes by semitones.
+                record.manualNote = -1;
+                record.transpose = steps;
+            } else {
+                record.transpose = 0;
+                record.manualNote = scaleSteps ? walk(baseNote, steps, voice)
+                                               : std::clamp(baseNote + steps, kLowestNote, kHighestNote);
+            }
+            return record;
+        };
+
+        for (int k = 0; k < n; ++k) mono[k] = (left[k] + right[k]) * 0.5f;
+        const PitchControls recordA = aim(stepsA, walkA);
+        const PitchControls recordB = aim(stepsB, walkB);
+        voiceA.startRun<Math>(mono, n, recordA, nullptr, runA);
+        voiceB.startRun<Math>(mono, n, recordB, &voiceA, runB);
+        FormantBalance::processTwins(voiceA.balance, voiceB.balance, runA.dry, runA.shifted, runB.shifted, runA.wet,
+                                     runB.wet, n, recordA.formantBalance);
+        voiceA.finishRun(runA, wetA, recordA);
+        voiceB.finishRun(runB, wetB, recordB);
+
+        for (int k = 0; k < n; ++k) {
+            const double a = levelA * wetA[k];
+            const double b = levelB * wetB[k];
+            // The voices lag 1023 samples; the dry pair lags 1024 frames.
+            const size_t readSlot = static_cast<size_t>((dryIndex + kDryDelayFrames) % kDryRingSize);
+            const double dryLeft = dryL[readSlot];
+            const double dryRight = dryR[readSlot];
+            dryL[dryIndex] = left[k];
+            dryR[dryIndex] = right[k];
+            dryIndex = (dryIndex + 1) % kDryRingSize;
+            const double mixedLeft = g * (m * ((0.5 + 0.5 * w) * a + (0.5 - 0.5 * w) * b) + (1.0 - m) * dryLeft);
+            const double mixedRight = g * (m * ((0.5 - 0.5 * w) * a + (0.5 + 0.5 * w) * b) + (1.0 - m) * dryRight);
+            outLeft[k] = guardSample(mixedLeft);
+            outRight[k] = guardSample(mixedRight);
+        }
+        left += n;
+        right += n;
+        outLeft += n;
+        outRight += n;
+        frames -= n;
+    }
 }
+
+template void FxHarmony::processBlockWith<PlainMath>(const StereoBlock&, const FxControls&);
+template void FxHarmony::processBlockWith<FastMath>(const StereoBlock&, const FxControls&);
 
 }  // namespace zantrel

@@ -6,6 +6,7 @@
 #include "dsp/fx_kind.h"
 #include "dsp/pitch_controls.h"
 #include "dsp/pitch_corrector.h"
+#include "dsp/stereo_block.h"
 #include "dsp/stereo_frame.h"
 
 namespace zantrel {
@@ -37,9 +38,26 @@ struct FxHarmony {
         double operator()(double controlDb);
     };
     DbGain gainA, gainB, gainOut;
+    // A voice's scale walk, kept while its base note, steps, key and scale
+    // hold (the voices' other note rules never change).
+    struct WalkedNote {
+        int32_t base = -1;
+        int32_t steps = 0;
+        int32_t key = -1;
+        int32_t scale = -1;
+        int32_t note = -1;
+        int operator()(int baseNote, int stepCount, const PitchControls& scaleRule);
+    };
+    WalkedNote walkA, walkB;
 
     void reset(double rate);
     StereoFrame process(float left, float right, const FxControls& controls);
+    // `process` for each frame of the run in turn, with the same controls.
+    void processBlock(const StereoBlock& block, const FxControls& controls);
+    // processBlock with the voices' Math (fast_math.h), for the tests that
+    // hold FastMath to PlainMath.
+    template <class Math>
+    void processBlockWith(const StereoBlock& block, const FxControls& controls);
 };
 
 }  // namespace zantrel

@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
-#include "dsp/sample_rate.h"
+#include "dsp/double_pair.h"
 #include "dsp/math_constants.h"
+#include "dsp/fast_math.h"
+#include "dsp/lag_search.h"
 #include "dsp/pitch_target.h"
 #include "dsp/ring_correlation.h"
 #include "dsp/sample_guard.h"
+#include "dsp/sample_rate.h"
+
+// The quads of fastTaps never cross a call (everything they pass through is
+// inlined), so the calling convention of wide vectors does not matter here.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
@@ -25,6 +33,11 @@ constexpr double kHardTuneRampSeconds = 0.01;
 constexpr double kHardTuneFlex = 0.5;       // flex tune below this turns the wet share fully on
 constexpr double kNoShiftOctaves = 0.00001;
 constexpr double kShareSlope = 48.0;        // full wet share from a quarter semitone
+// Ratios this far from 1 (2^(+-1/48) with a margin of 1e-9, far beyond the
+// rounding of log2) shift by more than a quarter semitone: their wet share is
+// full without working out the octaves.
+constexpr double kFullShareAbove = 1.014545335952069;
+constexpr double kFullShareBelow = 0.9856631976545243;
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
@@ -47,7 +60,7 @@ double wrapPhase(double p) {
 // wraps, or rests at its wrap, the span may become `wanted`: that tap has no
 // weight there, and the other sits at the centre delay, which no span moves.
 // The rest of the step is rescaled so that neither delay jumps.
-double advanceSweep(double phase, double delayStep, double& span, double wanted) {
+[[gnu::always_inline]] inline double advanceSweep(double phase, double delayStep, double& span, double wanted) {
     double next = phase + delayStep / span;
     if (!(wanted == span)) {
         double wrap = -1.0;
@@ -99,6 +112,52 @@ double fullRatePeriod(const RingStretch& input, double coarse, int reach) {
     if (left > centre || right > centre) return coarse;
     return lag + parabolicOffset(left, centre, right);
 }
+
+// The taps of a run, as startRun works them out with FastMath, four samples
+// at a time in vector lanes. Each lane does the same IEEE operations as the
+// sample's own computation, so the same bits; only the ring reads stay one
+// at a time. The phases are in [0, 1), as wrapPhase keeps them. The arrays
+// hold whole quads: entries past `frames` are read (they must be valid
+// phases, spans and flags) but never stored.
+ZANTREL_AVX_CLONES
+void fastTaps(const float* ring, int firstWrite, const double* phases, const double* seconds, const double* spans,
+              const bool* aboves, int frames, double* shifted, double* dry) {
+    using V = DoubleQuad;
+    using B = BitsQuad;
+    using Ints = int __attribute__((vector_size(16)));
+    for (int k = 0; k < frames; k += 4) {
+        const V span = {spans[k], spans[k + 1], spans[k + 2], spans[k + 3]};
+        const B above = {aboves[k] ? -1LL : 0LL, aboves[k + 1] ? -1LL : 0LL, aboves[k + 2] ? -1LL : 0LL,
+                         aboves[k + 3] ? -1LL : 0LL};
+        const Ints w = (Ints{1, 2, 3, 4} + (firstWrite + k)) & kInputMask;  // writeIndex after each sample
+        const V after = __builtin_convertvector(w, V);
+        const V shortest = PitchCorrector::kCentreDelay - 0.5 * span;
+        const V t = {phases[k], phases[k + 1], phases[k + 2], phases[k + 3]};
+        const V weight = 0.5 - 0.5 * FastMath::cosOfTurnsLanes<V, B>(t);
+        // The taps at the phase and half a sweep on.
+        const V phasesOfTaps[2] = {t, V{seconds[k], seconds[k + 1], seconds[k + 2], seconds[k + 3]}};
+        V taps[2];
+#pragma GCC unroll 2
+        for (int j = 0; j < 2; ++j) {
+            const V p = phasesOfTaps[j];
+            const V delay = above ? shortest + span - span * p : shortest + span * p;
+            const V position = after - delay + static_cast<double>(PitchCorrector::kInputRingSize);
+            const Ints i0 = __builtin_convertvector(position, Ints);  // truncation, the floor here
+            const V fraction = position - __builtin_convertvector(i0, V);
+            const Ints first = i0 & kInputMask;
+            const Ints next = (i0 + 1) & kInputMask;
+            const V a = {ring[first[0]], ring[first[1]], ring[first[2]], ring[first[3]]};
+            const V b = {ring[next[0]], ring[next[1]], ring[next[2]], ring[next[3]]};
+            taps[j] = a + (b - a) * fraction;
+        }
+        const V out = weight * taps[0] + (1.0 - weight) * taps[1];
+        const int lanes = std::min(4, frames - k);
+        for (int lane = 0; lane < lanes; ++lane) {
+            shifted[k + lane] = out[lane];
+            dry[k + lane] = ring[(w[lane] - (PitchCorrector::kDrySamples + 1)) & kInputMask];
+        }
+    }
+}
 }  // namespace
 
 int PitchCorrector::hopSamples() const { return static_cast<int>(roundHalfAway(kHopSeconds * sampleRate)); }
@@ -118,6 +177,7 @@ void PitchCorrector::reset(double rate) {
     analysisRate = sampleRate / decimation;
     nextAnalysis = static_cast<uint64_t>(hopSamples());
     sampleCount = 0;
+    decimationPhase = 0;
     std::fill(std::begin(inputRing), std::end(inputRing), 0.0f);
     std::fill(std::begin(decimatedRing), std::end(decimatedRing), 0.0f);
     writeIndex = 0;
@@ -125,6 +185,7 @@ void PitchCorrector::reset(double rate) {
     phase = 0.0;
     sweepSamples = kDefaultSweep;
     pitchSweepSamples = kDefaultSweep;
+    lastFinding = {};
     ratio = 1.0;
     targetRatio = 1.0;
     detectedFrequency = 0.0;
@@ -141,91 +202,177 @@ void PitchCorrector::reset(double rate) {
     hardTuneStep = 1.0 / (kHardTuneRampSeconds * sampleRate);
 }
 
-float PitchCorrector::process(float input, const PitchControls& controls) {
-    const float x = std::isfinite(input) ? input : 0.0f;
-    inputRing[writeIndex] = x;
-    writeIndex = (writeIndex + 1) & kInputMask;
-    const int w = writeIndex;
-    if (sampleCount % static_cast<uint64_t>(decimation) == 0) {
-        decimatedRing[decimatedIndex] = x;
-        decimatedIndex = (decimatedIndex + 1) & kDecimatedMask;
-    }
-    ++sampleCount;
-    if (sampleCount >= nextAnalysis) {
-        estimatePitch(controls);
-        nextAnalysis += static_cast<uint64_t>(hopSamples());
-    }
+float PitchCorrector::process(float input, const PitchControls& controls, const PitchCorrector* twin) {
+    float output;
+    processBlock(&input, &output, 1, controls, twin);
+    return output;
+}
 
+// A block runs in stages over runs of samples that end at an analysis: the
+// input into the rings, then the ratio and the sweep (one short chain from
+// sample to sample), then the taps, whose longer work for one sample does not
+// wait for the previous sample's, so the processor overlaps the samples; then
+// the balance over the whole run, its filter states held in registers, and
+// the mix. Every sample sees exactly what a call per sample would show it.
+void PitchCorrector::processBlock(const float* input, float* output, int frames, const PitchControls& controls,
+                                  const PitchCorrector* twin) {
+    processBlockWith<FastMath>(input, output, frames, controls, twin);
+}
+
+template <class Math>
+void PitchCorrector::processBlockWith(const float* input, float* output, int frames, const PitchControls& controls,
+                                      const PitchCorrector* twin) {
+    Run run;
+    while (frames > 0) {
+        startRun<Math>(input, frames, controls, twin, run);
+        balance.processRun(run.dry, run.shifted, run.wet, run.frames, controls.formantBalance);
+        finishRun(run, output, controls);
+        input += run.frames;
+        output += run.frames;
+        frames -= run.frames;
+    }
+}
+
+template <class Math>
+void PitchCorrector::startRun(const float* input, int frames, const PitchControls& controls,
+                              const PitchCorrector* twin, Run& run) {
     if (!(controls.retuneSpeed == retuneCoefSpeedMs)) {
         const double seconds = controls.retuneSpeed / 1000.0;
         // Written so that NaN acts as the 1 ms floor too.
         retuneCoef = std::exp(-1.0 / (sampleRate * (seconds > kMinRetuneSeconds ? seconds : kMinRetuneSeconds)));
+        retuneRest = 1.0 - retuneCoef;
         retuneCoefSpeedMs = controls.retuneSpeed;
     }
-    ratio = retuneCoef * ratio + (1.0 - retuneCoef) * targetRatio;
 
-    const bool above = ratio >= 1.0;
-    phase = advanceSweep(phase, std::fabs(1.0 - ratio), sweepSamples, pitchSweepSamples);
-    if (above != ratioAtOrAboveOne) {
-        // The two delay formulas meet when the phase is mirrored; without this
-        // both taps jump at full weight every time the ratio crosses 1.
-        phase = wrapPhase(1.0 - phase);
-        ratioAtOrAboveOne = above;
+    double phases[kRun];
+    double seconds[kRun];
+    double spans[kRun];
+    bool aboves[kRun];
+    const uint64_t untilAnalysis = nextAnalysis - sampleCount;  // at least 1
+    const int n = static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(frames), kRun, untilAnalysis}));
+    run.frames = n;
+    const int firstWrite = writeIndex;  // the slot of the run's first sample
+    for (int k = 0; k < n; ++k) {
+        const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
+        inputRing[writeIndex] = x;
+        writeIndex = (writeIndex + 1) & kInputMask;
+        if (decimationPhase == 0) {
+            decimatedRing[decimatedIndex] = x;
+            decimatedIndex = (decimatedIndex + 1) & kDecimatedMask;
+        }
+        if (++decimationPhase == decimation) decimationPhase = 0;
     }
-    const double second = wrapPhase(phase + 0.5);
-    const double span = sweepSamples;
-    const double shortest = kCentreDelay - 0.5 * span;
-    auto tap = [&](double p) {
-        const double delay = above ? shortest + span - span * p : shortest + span * p;
-        const double position = w - delay + kInputRingSize;
-        const double floorPosition = std::floor(position);
-        const double fraction = position - floorPosition;
-        const int i0 = static_cast<int>(floorPosition);
-        const double a = inputRing[i0 & kInputMask];
-        const double b = inputRing[(i0 + 1) & kInputMask];
-        return a + (b - a) * fraction;
-    };
-    const double weight = 0.5 - 0.5 * std::cos(kTwoPi * phase);
-    const double shifted = weight * tap(phase) + (1.0 - weight) * tap(second);
+    sampleCount += static_cast<uint64_t>(n);
+    const bool analysisAtEnd = sampleCount >= nextAnalysis;
 
-    const double dry = inputRing[(w - (kDrySamples + 1)) & kInputMask];
-    const double wet = balance.process(dry, shifted, controls.formantBalance);
-
-    const double octaves = std::fabs(std::log2(std::max(ratio, 0.5)));
-    const bool hardTune = controls.flexTune < kHardTuneFlex;
-    const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
-    hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
-                                               : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
-    double share = 0.0;
-    if (!controls.bypass) {
-        const double gradual = std::min(kShareSlope * octaves, 1.0);
-        const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
-        share = std::clamp(base * controls.mix, 0.0, 1.0);
+    for (int k = 0; k < n; ++k) {
+        if (k == n - 1 && analysisAtEnd) {
+            // Its sample is in the rings, and its ratio the first to follow.
+            estimatePitch(controls, twin);
+            nextAnalysis += static_cast<uint64_t>(hopSamples());
+        }
+        ratio = retuneCoef * ratio + retuneRest * targetRatio;
+        const bool above = ratio >= 1.0;
+        phase = advanceSweep(phase, std::fabs(1.0 - ratio), sweepSamples, pitchSweepSamples);
+        if (above != ratioAtOrAboveOne) {
+            // The two delay formulas meet when the phase is mirrored; without this
+            // both taps jump at full weight every time the ratio crosses 1.
+            phase = wrapPhase(1.0 - phase);
+            ratioAtOrAboveOne = above;
+        }
+        run.ratios[k] = ratio;
+        phases[k] = phase;
+        seconds[k] = wrapPhase(phase + 0.5);
+        spans[k] = sweepSamples;
+        aboves[k] = above;
     }
-    return guardSample(dry * (1.0 - share) + wet * share);
+
+    if constexpr (std::is_same_v<Math, FastMath>) {
+        // Whole quads: the lanes past the run get a phase, span and flag
+        // within their ranges, and are not kept.
+        for (int k = n; k % 4 != 0; ++k) {
+            phases[k] = 0.0;
+            seconds[k] = 0.5;
+            spans[k] = kDefaultSweep;
+            aboves[k] = true;
+        }
+        fastTaps(inputRing, firstWrite, phases, seconds, spans, aboves, n, run.shifted, run.dry);
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        const int w = (firstWrite + k + 1) & kInputMask;  // writeIndex after the sample
+        const double span = spans[k];
+        const double shortest = kCentreDelay - 0.5 * span;
+        const bool above = aboves[k];
+        auto tap = [&](double p) {
+            const double delay = above ? shortest + span - span * p : shortest + span * p;
+            // Always positive (the taps reach back at most kMaxSweep samples), so
+            // truncation is the floor.
+            const double position = w - delay + kInputRingSize;
+            const int i0 = static_cast<int>(position);
+            const double fraction = position - i0;
+            const double a = inputRing[i0 & kInputMask];
+            const double b = inputRing[(i0 + 1) & kInputMask];
+            return a + (b - a) * fraction;
+        };
+        const double weight = 0.5 - 0.5 * Math::cosOfTurns(phases[k]);
+        run.shifted[k] = weight * tap(phases[k]) + (1.0 - weight) * tap(seconds[k]);
+        run.dry[k] = inputRing[(w - (kDrySamples + 1)) & kInputMask];
+    }
 }
 
-void PitchCorrector::estimatePitch(const PitchControls& controls) {
-    const int lo = minLag();
-    const int hi = maxLag();
-    float table[kMaxLag + 2] = {};
-    const RingStretch decimated{decimatedRing, kDecimatedRingSize, (decimatedIndex - 1) & kDecimatedMask, kWindow};
-    const double energy = windowEnergy(decimated);
-    int bestLag = -1;
-    double bestScore = 0.0;
-    double bestR = 0.0;
-    for (int lag = lo; lag <= hi; ++lag) {
-        const double r = normalisedCorrelation(decimated, energy, lag);
-        table[lag] = static_cast<float>(r);
-        const double score = r - kLagPenalty * (lag - lo);
-        if (score > bestScore) {
-            bestScore = score;
-            bestLag = lag;
-            bestR = r;
+void PitchCorrector::finishRun(const Run& run, float* output, const PitchControls& controls) {
+    const bool hardTune = controls.flexTune < kHardTuneFlex;
+    for (int k = 0; k < run.frames; ++k) {
+        const double r = run.ratios[k];
+        const bool fullShare = r >= kFullShareAbove || r <= kFullShareBelow;
+        const double octaves = fullShare ? 1.0 : std::fabs(std::log2(std::max(r, 0.5)));
+        const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
+        hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
+                                                   : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
+        double share = 0.0;
+        if (!controls.bypass) {
+            const double gradual = fullShare ? 1.0 : std::min(kShareSlope * octaves, 1.0);
+            const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
+            share = std::clamp(base * controls.mix, 0.0, 1.0);
         }
+        output[k] = guardSample(run.dry[k] * (1.0 - share) + run.wet[k] * share);
     }
+}
 
-    if (bestLag < 0 || bestR < kMinCorrelation) {
+template void PitchCorrector::processBlockWith<PlainMath>(const float*, float*, int, const PitchControls&,
+                                                          const PitchCorrector*);
+template void PitchCorrector::processBlockWith<FastMath>(const float*, float*, int, const PitchControls&,
+                                                         const PitchCorrector*);
+template void PitchCorrector::startRun<PlainMath>(const float*, int, const PitchControls&, const PitchCorrector*,
+                                                  Run&);
+template void PitchCorrector::startRun<FastMath>(const float*, int, const PitchControls&, const PitchCorrector*,
+                                                 Run&);
+
+PitchCorrector::PeriodFinding PitchCorrector::findPeriod() const {
+    PeriodFinding finding;
+    finding.atSample = sampleCount;
+    const RingStretch decimated{decimatedRing, kDecimatedRingSize, (decimatedIndex - 1) & kDecimatedMask, kWindow};
+    const LagPeak peak = findLagPeak(decimated, minLag(), maxLag(), kLagPenalty);
+    finding.correlation = peak.r;
+    if (peak.lag < 0 || peak.r < kMinCorrelation) return finding;
+    finding.pitched = true;
+
+    const double c = peak.centre;
+    const double l = peak.left == 0.0f ? c : peak.left;
+    const double r = peak.right == 0.0f ? c : peak.right;
+    const double coarse = decimation * (peak.lag + parabolicOffset(l, c, r));
+    const RingStretch input{inputRing, kInputRingSize, (writeIndex - 1) & kInputMask, kWindow * decimation};
+    finding.period = fullRatePeriod(input, coarse, decimation);
+    return finding;
+}
+
+void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCorrector* twin) {
+    // A twin fed the same samples since the same reset has just found the
+    // same period; its finding is taken rather than searched for again.
+    lastFinding = twin != nullptr && twin->lastFinding.atSample == sampleCount ? twin->lastFinding : findPeriod();
+    const double bestR = lastFinding.correlation;
+    if (!lastFinding.pitched) {
         targetRatio = 1.0;
         detectedFrequency = 0.0;
         confidence = bestR;
@@ -238,12 +385,7 @@ void PitchCorrector::estimatePitch(const PitchControls& controls) {
         return;
     }
 
-    const double c = table[bestLag];
-    const double l = table[bestLag - 1] == 0.0f ? c : table[bestLag - 1];
-    const double r = table[bestLag + 1] == 0.0f ? c : table[bestLag + 1];
-    const double coarse = decimation * (bestLag + parabolicOffset(l, c, r));
-    const RingStretch input{inputRing, kInputRingSize, (writeIndex - 1) & kInputMask, kWindow * decimation};
-    const double period = fullRatePeriod(input, coarse, decimation);
+    const double period = lastFinding.period;
     detectedFrequency = sampleRate / period;
     if (!std::isfinite(detectedFrequency) || detectedFrequency <= 0.0) {
         targetRatio = 1.0;

@@ -33,6 +33,7 @@ struct PitchCorrector {
     int32_t decimatedIndex = 0;
     int32_t decimation = 4;
     uint64_t sampleCount = 0;
+    int32_t decimationPhase = 0;  // sampleCount modulo decimation
     uint64_t nextAnalysis = 882;
     double phase = 0.0;
     double ratio = 1.0;
@@ -60,13 +61,53 @@ struct PitchCorrector {
     double hardTuneStep = 0.0;  // ramp per sample
     // exp() of the retune coefficient for the retune speed it was made from.
     double retuneCoef = 0.0;
+    double retuneRest = 1.0;  // 1 - retuneCoef
     double retuneCoefSpeedMs = -1.0;
 
+    // What an analysis found in the input alone, before any control is read.
+    struct PeriodFinding {
+        uint64_t atSample = 0;     // sampleCount when it was made
+        bool pitched = false;      // a lag correlated well enough
+        double correlation = 0.0;  // R of the best coarse lag; 0 when none
+        double period = 0.0;       // in input samples, when pitched
+    };
+    PeriodFinding lastFinding;
+
     void reset(double rate);
-    float process(float input, const PitchControls& controls);
+    // `twin`, when given, is a corrector that has been fed the very same
+    // samples since the same reset, just before this one: its analyses are
+    // taken over instead of repeated (the harmony's two voices hear one voice).
+    float process(float input, const PitchControls& controls, const PitchCorrector* twin = nullptr);
+    // `process` for each of `frames` samples in turn, with one controls
+    // record for all of them; the output may be the input buffer itself.
+    void processBlock(const float* input, float* output, int frames, const PitchControls& controls,
+                      const PitchCorrector* twin = nullptr);
+    // processBlock with the crossfade's cosine from Math (fast_math.h):
+    // FastMath runs, PlainMath is the library's, which tests hold it to.
+    template <class Math>
+    void processBlockWith(const float* input, float* output, int frames, const PitchControls& controls,
+                          const PitchCorrector* twin = nullptr);
+    // The stages of processBlockWith, for callers that run two correctors in
+    // step: startRun takes up to `frames` samples, never past the next
+    // analysis, into the rings and works out their ratios, shifted and dry
+    // samples; the balance (formant) turns the shifted samples into wet ones;
+    // finishRun mixes those with the dry ones into `output`.
+    static constexpr int kRun = 64;
+    struct Run {
+        int frames = 0;
+        double ratios[kRun];
+        double shifted[kRun];
+        double dry[kRun];
+        double wet[kRun];
+    };
+    template <class Math>
+    void startRun(const float* input, int frames, const PitchControls& controls, const PitchCorrector* twin, Run& run);
+    void finishRun(const Run& run, float* output, const PitchControls& controls);
     // One analysis: the period found on the decimated history and refined on
     // the full-rate input, and what follows from it; run by process every hop.
-    void estimatePitch(const PitchControls& controls);
+    void estimatePitch(const PitchControls& controls, const PitchCorrector* twin = nullptr);
+    // The search for the period on the rings as they stand.
+    PeriodFinding findPeriod() const;
 
     int hopSamples() const;  // analysis hop: 20 ms of input
     int minLag() const;      // shortest period searched, in decimated samples

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/double_pair.h"
+
 namespace zantrel {
 
 namespace {
@@ -14,18 +16,22 @@ struct Sums {
     double energy = 0.0;  // sum b^2
 };
 
-// Four partial sums per total keep the loop free of one long dependency
-// chain; the order of the additions is all that differs from a plain sum.
+// Four partial sums per total, side by side as vector lanes, keep the loop
+// free of one long dependency chain; the order of the additions is all that
+// differs from a plain sum.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // the quads never cross a call
+ZANTREL_AVX_CLONES
 void accumulate(const float* a, const float* b, int n, Sums& sums) {
-    double cross[4] = {};
-    double energy[4] = {};
+    using Quad = DoubleQuad;
+    Quad cross = {};
+    Quad energy = {};
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        for (int k = 0; k < 4; ++k) {
-            const double bk = b[i + k];
-            cross[k] += static_cast<double>(a[i + k]) * bk;
-            energy[k] += bk * bk;
-        }
+        const Quad ai = {a[i], a[i + 1], a[i + 2], a[i + 3]};
+        const Quad bi = {b[i], b[i + 1], b[i + 2], b[i + 3]};
+        cross += ai * bi;
+        energy += bi * bi;
     }
     for (; i < n; ++i) {
         const double bi = b[i];
@@ -35,6 +41,7 @@ void accumulate(const float* a, const float* b, int n, Sums& sums) {
     sums.cross += (cross[0] + cross[1]) + (cross[2] + cross[3]);
     sums.energy += (energy[0] + energy[1]) + (energy[2] + energy[3]);
 }
+#pragma GCC diagnostic pop
 
 // Walks the window oldest first in runs where neither a nor b crosses the
 // end of the ring.

@@ -35,6 +35,15 @@ int ManualLane::slotAt(int32_t index) const {
     return static_cast<int>(std::min<int64_t>(q * kSlots / length, kSlots - 1));
 }
 
+int64_t ManualLane::samplesInSlot(int32_t index) const {
+    const int64_t q = (offset + index) % length;
+    const int64_t slot = q * kSlots / length;
+    // The first position of the next slot: the smallest p with p * 32 / length
+    // reaching slot + 1 (the loop's end after the last slot).
+    const int64_t next = ((slot + 1) * length + kSlots - 1) / kSlots;
+    return next - q;
+}
+
 int manualSlotNote(double value) {
     if (!(value > kAutoUpTo)) return -1;
     const long note = roundHalfAway(61.0 * std::min(value, 1.0) + 35.0);

@@ -25,6 +25,8 @@ struct ManualLane {
 
     // Slot of the block's sample `index` (position start + index, index >= 0).
     int slotAt(int32_t index) const;
+    // How many samples from `index` on (itself included) lie in its slot.
+    int64_t samplesInSlot(int32_t index) const;
 
     int64_t length;  // the loop in samples
     int64_t offset;  // the block's start position within the loop: 0..length-1

@@ -62,6 +62,9 @@ BlockOutcome pitchRunBlock(PitchChannels& channels, const PitchParams& params, d
     const bool manual = params[kPitchManualPitch] >= 0.5;
     const int32 count = buses.channels == 1 ? 1 : 2;
 
+    // Each channel runs in pieces within which the manual note holds.
+    constexpr int32 kPiece = 256;
+    static constexpr float kSilentInput[kPiece] = {};
     double inputPeak = 0.0;
     double outputPeak = 0.0;
     bool silent[2] = {true, true};
@@ -71,15 +74,25 @@ BlockOutcome pitchRunBlock(PitchChannels& channels, const PitchParams& params, d
         const float* in = buses.in->channelBuffers32[c];
         PitchCorrector& corrector = channels.correctors[static_cast<size_t>(c)];
         PitchControls record = controls;  // each channel's lane starts from Auto again
-        for (int32 i = 0; i < data.numSamples; ++i) {
-            if (manual) record.manualNote = manualSlotNote(params[kPitchFirstManualSlot + lane.slotAt(i)]);
-            const float x = in != nullptr ? in[i] : 0.0f;
-            const float y = corrector.process(x, record);
-            out[i] = y;
-            // The raw input: a NaN leaves the peak alone, an infinity fills it.
-            if (std::fabs(x) > inputPeak) inputPeak = std::fabs(x);
-            if (std::fabs(y) > outputPeak) outputPeak = std::fabs(y);
-            silent[c] = silent[c] && isSilent(y);
+        for (int32 start = 0; start < data.numSamples;) {
+            int32 n = std::min(kPiece, data.numSamples - start);
+            if (manual) {
+                record.manualNote = manualSlotNote(params[kPitchFirstManualSlot + lane.slotAt(start)]);
+                n = static_cast<int32>(std::min<int64_t>(n, lane.samplesInSlot(start)));
+            }
+            const float* x = in != nullptr ? in + start : kSilentInput;
+            // The raw input, read before an in-place output overwrites it: a
+            // NaN leaves the peak alone, an infinity fills it.
+            for (int32 i = 0; i < n; ++i) {
+                if (std::fabs(x[i]) > inputPeak) inputPeak = std::fabs(x[i]);
+            }
+            float* y = out + start;
+            corrector.processBlock(x, y, n, record);
+            for (int32 i = 0; i < n; ++i) {
+                if (std::fabs(y[i]) > outputPeak) outputPeak = std::fabs(y[i]);
+                silent[c] = silent[c] && isSilent(y[i]);
+            }
+            start += n;
         }
     }
 

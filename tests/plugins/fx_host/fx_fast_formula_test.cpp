@@ -1,6 +1,7 @@
 // The effects that run a faster formula than the library's (the compressor's
 // logarithm and power of ten, the radio voice's tanh, the robot vox's and the
-// tremolo's sine) against the same effect
+// tremolo's sine, the pitch shifter's crossfade cosine in harmony and the pitch
+// corrector) against the same effect
 // run with the library calls: on six seconds of speech with the controls
 // moving between blocks, and at the ends of every control's range, every
 // output sample and the compressor's gain reduction stay within a millionth
@@ -12,11 +13,14 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dsp/character.h"
 #include "dsp/compressor.h"
+#include "dsp/harmony.h"
+#include "dsp/pitch_corrector.h"
 #include "dsp/fast_math.h"
 #include "plugins/common/flush_to_zero.h"
 #include "tests/plugins/fx_support/control_moves.h"
@@ -46,9 +50,12 @@ struct Worst {
     double plain = 0.0;
     double fast = 0.0;
 
+    // Samples of plain whose size is at most this are held to it instead.
+    double floor = kSmallestNormalFloat;
+
     void take(double p, double f, long at) {
         const double d = std::fabs(p - f);
-        if (d <= kSmallestNormalFloat && std::fabs(p) <= kSmallestNormalFloat) return;
+        if (d <= floor && std::fabs(p) <= floor) return;
         const double r = d / std::fabs(p);
         if (!(r <= relative)) {
             relative = r;
@@ -118,8 +125,15 @@ protected:
         for (int i = 0; i < 2; ++i) {
             compressors[i].reset(kRate);
             characters[i].reset(kRate);
+            harmonies[i].reset(kRate);
         }
         const FxKind kind = GetParam();
+        if (kind == FxKind::harmony) {
+            return {kind, [this](auto& b, auto& c) { harmonies[0].processBlockWith<PlainMath>(b, c); },
+                    [this](auto& b, auto& c) { harmonies[1].processBlockWith<FastMath>(b, c); },
+                    [this] { return harmonies[0].voiceA.detectedFrequency; },
+                    [this] { return harmonies[1].voiceA.detectedFrequency; }};
+        }
         if (kind == FxKind::compressor) {
             return {kind, [this](auto& b, auto& c) { compressors[0].processBlockWith<PlainMath>(b, c); },
                     [this](auto& b, auto& c) { compressors[1].processBlockWith<FastMath>(b, c); },
@@ -132,6 +146,7 @@ protected:
 
     FxCompressor compressors[2];
     FxCharacter characters[2];
+    FxHarmony harmonies[2];
 };
 
 std::string describe(const Worst& w) {
@@ -173,12 +188,61 @@ TEST_P(FastFormula, StaysWithinAMillionthAtTheEndsOfEveryRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FastFormula,
-                         testing::Values(FxKind::compressor, FxKind::radioVoice, FxKind::robotVox, FxKind::tremolo),
+                         testing::Values(FxKind::compressor, FxKind::radioVoice, FxKind::robotVox, FxKind::tremolo,
+                                         FxKind::harmony),
                          [](const auto& info) {
                              std::string name = fxSpec(info.param).name;
                              name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
                              return name;
                          });
+
+// The pitch corrector's own settings at their extremes, one record for the
+// whole voice each: its output with the fast cosine against the library's,
+// for the left channel of the voice at 48 kHz.
+TEST(FastFormulaPitchCorrector, StaysWithinAMillionthAtExtremeSettings) {
+    const std::vector<float>& voice = longVoiceSample(kRate);
+    struct Case {
+        const char* name;
+        void (*set)(PitchControls&);
+    };
+    const Case cases[] = {
+        {"defaults", [](PitchControls&) {}},
+        {"hard tune, fastest", [](PitchControls& c) { c.flexTune = 0.0; c.retuneSpeed = 0.0; }},
+        {"full flex, slowest", [](PitchControls& c) { c.flexTune = 100.0; c.retuneSpeed = 100.0; }},
+        {"full formant balance", [](PitchControls& c) { c.formantBalance = 100.0; c.flexTune = 0.0; }},
+        {"vibrato doubled, humanized", [](PitchControls& c) { c.vibrato = 100.0; c.humanize = 100.0; }},
+        {"vibrato removed", [](PitchControls& c) { c.vibrato = -100.0; }},
+        {"octave up", [](PitchControls& c) { c.transpose = 12; c.formantBalance = 50.0; }},
+        {"octave down", [](PitchControls& c) { c.transpose = -12; c.formantBalance = 50.0; }},
+        {"manual low note", [](PitchControls& c) { c.manualNote = 36; c.flexTune = 0.0; }},
+        {"A minor, half mix", [](PitchControls& c) { c.key = 9; c.scale = 2; c.mix = 0.5; }},
+        {"bypass", [](PitchControls& c) { c.bypass = true; }},
+    };
+    const ScopedFlushToZero flushToZero;  // as the processor runs it
+    for (const Case& k : cases) {
+        PitchControls controls;
+        k.set(controls);
+        auto plain = std::make_unique<PitchCorrector>();
+        auto fast = std::make_unique<PitchCorrector>();
+        plain->reset(kRate);
+        fast->reset(kRate);
+        std::vector<float> plainOut(voice.size()), fastOut(voice.size());
+        constexpr int kBlock = 256;
+        for (size_t pos = 0; pos < voice.size(); pos += kBlock) {
+            const int n = static_cast<int>(std::min<size_t>(kBlock, voice.size() - pos));
+            plain->processBlockWith<PlainMath>(voice.data() + pos, plainOut.data() + pos, n, controls);
+            fast->processBlockWith<FastMath>(voice.data() + pos, fastOut.data() + pos, n, controls);
+        }
+        // In the pauses the balance filter's decaying states leave samples
+        // near 1e-25, where a last-bit difference of the cosine can tip one
+        // of its thresholds; below 1e-12 (-240 dBFS) a sample is held to that
+        // absolute level instead (every sample above 1e-9 comes out bit for bit).
+        Worst worst;
+        worst.floor = 1e-12;
+        for (size_t i = 0; i < voice.size(); ++i) worst.take(plainOut[i], fastOut[i], static_cast<long>(i));
+        EXPECT_LE(worst.relative, kBound) << k.name << ": " << describe(worst);
+    }
+}
 
 }  // namespace
 }  // namespace zantrel::test

@@ -1,6 +1,7 @@
-// Every bundle renders six seconds of speech while its controls, Bypass and
-// (for the vocoder) carrier notes move between blocks of changing sizes, with
-// a new set-up at another rate half-way. The output samples and the meter
+// Every effect bundle and the pitch corrector render six seconds of speech
+// while their controls (for the pitch corrector also its manual lane), Bypass
+// and (for the vocoder) carrier notes move between blocks of changing sizes,
+// with a new set-up at another rate half-way. The output samples and the meter
 // changes must keep, bit for bit, the digest they had when they were recorded:
 // work on speed may not change a single bit of what the host receives.
 //
@@ -12,8 +13,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "plugins/pitch/pitch_params.h"
 #include "tests/plugins/fx_support/control_moves.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/digest.h"
@@ -48,23 +52,39 @@ constexpr Expected kExpected[] = {
     {"ZantrelVocalReverb", "c45e7dc592f64382"},
     {"ZantrelRobotVox", "9aa50da9343d769d"},
     {"ZantrelPulseTremolo", "247d0f26f3cd18e4"},
+    {"ZantrelPitchCorrector", "8780480eb69f1705"},
 };
 
-std::string expectedDigest(const FxBuild& build) {
-    for (const Expected& e : kExpected) {
-        if (std::string(e.bundle) == build.bundle) return e.digest;
+void PrintTo(const Expected& e, std::ostream* os) { *os << e.bundle; }
+
+// The parameters a bundle's moves pick from, and its Bypass.
+struct Movable {
+    std::vector<Vst::ParamID> controls;
+    Vst::ParamID bypass;
+};
+
+Movable movableOf(const std::string& bundle) {
+    Movable m;
+    if (bundle == "ZantrelPitchCorrector") {
+        for (uint32_t id = 0; id < kPitchParamCount; ++id) {
+            if (pitchIsStoredId(id) && id != kPitchBypass) m.controls.push_back(id);
+        }
+        m.bypass = kPitchBypass;
+        return m;
     }
-    return "none recorded";
+    for (int32 id = 0; id < fxSpec(fxBuild(bundle).kind).count; ++id) m.controls.push_back(static_cast<Vst::ParamID>(id));
+    m.bypass = 12;
+    return m;
 }
 
 constexpr int32 kMaxBlock = 512;
 constexpr int32 kBlockSizes[] = {256, 512, 1, 97, 256, 31, 128};
-constexpr Vst::ParamID kBypassId = 12;
 
-std::string renderDigest(const FxBuild& build, const Channels& voice) {
-    FxSession s = openFx(build, 48000.0, 2, kMaxBlock);
+std::string renderDigest(const std::string& bundle, const Channels& voice) {
+    BundleSession s = openSession(bundle, 48000.0, 2, kMaxBlock);
     if (!s) return "no session";
-    const int32 controls = fxSpec(build.kind).count;
+    const Movable movable = movableOf(bundle);
+    const auto controls = static_cast<uint32_t>(movable.controls.size());
     ControlMoves moves;
     Digest digest;
     Channels out(2, std::vector<float>(kMaxBlock));
@@ -79,11 +99,11 @@ std::string renderDigest(const FxBuild& build, const Channels& voice) {
         const int32 n = static_cast<int32>(std::min<size_t>(kBlockSizes[block % std::size(kBlockSizes)], frames - pos));
         std::vector<ParamPoint> changes;
         for (int k = 0; k < 2; ++k) {
-            if (moves.chance(3)) changes.push_back({moves.next() % static_cast<uint32_t>(controls), 0, moves.value()});
+            if (moves.chance(3)) changes.push_back({movable.controls[moves.next() % controls], 0, moves.value()});
         }
         if (moves.chance(bypass ? 8 : 60)) {
             bypass = !bypass;
-            changes.push_back({kBypassId, 0, bypass ? 1.0 : 0.0});
+            changes.push_back({movable.bypass, 0, bypass ? 1.0 : 0.0});
         }
         std::vector<NoteOn> notes;
         if (moves.chance(40)) notes.push_back({0, static_cast<int16>(30 + moves.next() % 60)});
@@ -102,7 +122,7 @@ std::string renderDigest(const FxBuild& build, const Channels& voice) {
     return digest.hex();
 }
 
-class FxOutputDigest : public testing::TestWithParam<FxBuild> {};
+class FxOutputDigest : public testing::TestWithParam<Expected> {};
 
 TEST_P(FxOutputDigest, KeepsEveryBitOfTheRecordedOutput) {
     const std::vector<float>& voice = longVoiceSample(48000.0);
@@ -115,11 +135,11 @@ TEST_P(FxOutputDigest, KeepsEveryBitOfTheRecordedOutput) {
         GTEST_SKIP() << "this maths library rounds differently (" << mathLibraryDigest()
                      << ") from the one the digests were recorded with";
     }
-    const FxBuild& build = GetParam();
-    EXPECT_EQ(renderDigest(build, stereoOf(voice)), expectedDigest(build)) << build.bundle;
+    const Expected& e = GetParam();
+    EXPECT_EQ(renderDigest(e.bundle, stereoOf(voice)), e.digest) << e.bundle;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBuild, FxOutputDigest, testing::ValuesIn(kFxBuilds),
+INSTANTIATE_TEST_SUITE_P(EveryBuild, FxOutputDigest, testing::ValuesIn(kExpected),
                          [](const auto& info) { return std::string(info.param.bundle); });
 
 }  // namespace

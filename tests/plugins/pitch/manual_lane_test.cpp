@@ -70,6 +70,30 @@ TEST(ManualLane, AgreesWithThePlainFormula) {
     }
 }
 
+// A slot's remaining samples, as the block splits its runs by them: exactly
+// the samples up to the first one with another slot.
+TEST(ManualLane, SamplesInSlotReachTheNextSlot) {
+    std::mt19937_64 random(9);
+    std::uniform_int_distribution<int64_t> anywhere(kMin, kMax);
+    for (double rate : {48000.0, 44100.0, 22050.0, 12345.678, 3.0, 1.0, 0.0}) {
+        for (int k = 0; k < 40; ++k) {
+            const ManualLane lane(rate, anywhere(random));
+            for (int32_t index : {0, 1, 700}) {
+                const int64_t run = lane.samplesInSlot(index);
+                ASSERT_GE(run, 1);
+                const int slot = lane.slotAt(index);
+                int64_t same = 1;
+                while (same < run + 1 && lane.slotAt(index + static_cast<int32_t>(same)) == slot) ++same;
+                // A one-sample loop stays in slot 0 for ever: runs of one are
+                // as good as any there.
+                if (lane.length > 1) {
+                    ASSERT_EQ(same, run) << "rate " << rate << " offset " << lane.offset;
+                }
+            }
+        }
+    }
+}
+
 // The rates that would overflow the plain formula stay in range (the
 // sanitizer builds would stop on any overflow here).
 TEST(ManualLane, AbsurdRatesAndPositionsStayInRange) {
