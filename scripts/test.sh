@@ -19,7 +19,7 @@ build build-tsan thread_tests -DZANTREL_TSAN=ON -DZANTREL_BENCH=OFF -DZANTREL_IN
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:suppressions=$PWD/tests/support/tsan-library-init.supp
 (cd build-tsan && ctest -j"$jobs" -L threads --output-on-failure --no-tests=ignore)
 (cd build-asan && ctest -j"$jobs" --output-on-failure)
 bash scripts/fuzz.sh --ci --jobs "$jobs"
