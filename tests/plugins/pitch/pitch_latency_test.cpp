@@ -30,10 +30,9 @@ TEST_P(PitchLatency, BypassAndMixZeroNullAgainstTheInputAfterCompensation) {
         std::vector<ParamPoint> settings;
     } dryWays[] = {{"bypass", {{6, 0, 1.0}}}, {"mix 0", {{5, 0, 0.0}}}};
     for (const auto& way : dryWays) {
-        std::vector<ParamPoint> settings = {{3, 0, 0.0}, {2, 0, 0.0}};  // hard tuning
-        settings.insert(settings.end(), way.settings.begin(), way.settings.end());
         std::string error;
-        const auto r = host::renderAudio(builtBundlePath(kPitchBundle), input, {333, 0.0, settings}, error);
+        const auto r =
+            host::renderAudio(builtBundlePath(kPitchBundle), input, {333, 0.0, hardTuning(way.settings)}, error);
         ASSERT_TRUE(r) << way.name << ": " << error;
         EXPECT_EQ(r->latency, static_cast<uint32_t>(kPitchDelay)) << way.name;
         ASSERT_EQ(r->channels, channels) << way.name;

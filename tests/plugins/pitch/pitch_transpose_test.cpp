@@ -15,8 +15,6 @@
 namespace zantrel::test {
 namespace {
 
-using host::ParamPoint;
-
 constexpr uint32_t kTranspose = 4;
 constexpr double kRate = 48000.0;
 constexpr double kSeconds = 0.6;
@@ -50,11 +48,9 @@ TEST(PitchTranspose, ShiftAndTextAgreeAtEveryStepAndHalfStep) {
         const int expected = expectedSemitones(v);
         SCOPED_TRACE("v = " + std::to_string(k) + "/48");
 
-        // Hard tuning at the fastest retune speed, chromatic.
         BundleSession s = openPitch(kRate, 1, 4096);
         ASSERT_TRUE(s);
-        const std::vector<ParamPoint> settings = {{3, 0, 0.0}, {2, 0, 0.0}, {kTranspose, 0, v}};
-        const Channels out = render(*s.plugin, {tone}, 512, settings);
+        const Channels out = render(*s.plugin, {tone}, 512, hardTuning({{kTranspose, 0, v}}));
         ASSERT_EQ(out.size(), 1u);
         const double expectedHz = hzOfNote(kSungNote + expected);
         const double hz = estimatePitchHz(out[0], kRate, from, to, 0.9 * expectedHz, 1.1 * expectedHz);
