@@ -68,6 +68,8 @@ void FxHarmony::reset(double rate) {
     std::fill(std::begin(dryL), std::end(dryL), 0.0f);
     std::fill(std::begin(dryR), std::end(dryR), 0.0f);
     dryIndex = 0;
+    lateA = 0.0f;
+    lateB = 0.0f;
     baseNoteKey = -1;
     baseNoteScale = -1;
     walkA = {};
@@ -153,9 +155,10 @@ void FxHarmony::processBlockWith(const StereoBlock& block, const FxControls& con
         voiceB.finishRun(runB, wetB, recordB);
 
         for (int k = 0; k < n; ++k) {
-            const double a = levelA * wetA[k];
-            const double b = levelB * wetB[k];
-            // The voices lag 1023 samples; the dry pair lags 1024 frames.
+            const double a = levelA * lateA;
+            const double b = levelB * lateB;
+            lateA = wetA[k];
+            lateB = wetB[k];
             const size_t readSlot = static_cast<size_t>((dryIndex + kDryDelayFrames) % kDryRingSize);
             const double dryLeft = dryL[readSlot];
             const double dryRight = dryR[readSlot];

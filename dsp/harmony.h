@@ -25,6 +25,11 @@ struct FxHarmony {
     float dryL[kDryRingSize] = {};
     float dryR[kDryRingSize] = {};
     uint64_t dryIndex = 0;
+    // Each voice's latest output, mixed one frame later: a voice lags 1023
+    // samples, the dry voice (and the latency reported) 1024, and what a
+    // voice leaves unshifted must line up with the dry voice or the two comb.
+    float lateA = 0.0f;
+    float lateB = 0.0f;
     // The base note only changes with voice A's analysis or the key and scale,
     // so the search runs only then.
     double baseNoteHz = 0.0;

@@ -43,7 +43,7 @@ PitchControls pitchControls(const PitchParams& p) {
     c.vibrato = 200.0 * p[kPitchVibrato] - 100.0;
     c.formantBalance = 100.0 * p[kPitchFormantBalance];
     c.mix = p[kPitchMix];
-    c.transpose = pitchStepIndex(p[kPitchTranspose], 24) - 12;
+    c.transpose = pitchTranspose(p[kPitchTranspose]);
     c.manualNote = -1;
     for (size_t k = 0; k < c.noteTargets.size(); ++k) c.noteTargets[k] = pitchNoteTarget(p[kPitchFirstNoteTarget + k]);
     c.bypass = p[kPitchBypass] >= 0.5;

@@ -68,7 +68,7 @@ void drawMarker(CDrawContext& context, const Area& a, Steinberg::Vst::EditContro
                 double targetNote, double confidence) {
     if (!(targetNote > 0) || !(hz > 1) || !(confidence > 0.5)) return;
     const double reference = 430 + 20 * viewValue(controller, kPitchReferenceTuning);
-    const int transpose = pitchStepIndex(viewValue(controller, kPitchTranspose), 24) - 12;
+    const int transpose = pitchTranspose(viewValue(controller, kPitchTranspose));
     const double cents = (12 * std::log2(hz / reference) + 69 - (targetNote - transpose)) * 100;
     const double offset = cents < -100 ? -1 : std::min(cents, 100.0) / 100;
     const double x = a.l + a.w / 2 + kMarkerReach * a.w * offset;

@@ -26,9 +26,10 @@ namespace {
 const FUID kProcessorUID(0x82084FA4, 0xEAA94B77, 0x8C652517, 0xF66DA521);
 const FUID kControllerUID(0xCCB88052, 0x811743D5, 0xA87ED1D8, 0xCAFCF5B6);
 
-// Both correctors delay their dry signal by 1023 samples; hosts are told
-// 1024, as the harmony effect tells them.
-constexpr uint32 kLatencySamples = 1024;
+// Hosts are told the delay the output really has: the dry path's, which is
+// also where the shifter's taps are centred, so bypass, Mix 0 and an
+// unshifted voice null against a dry copy after the host's compensation.
+constexpr uint32 kLatencySamples = zantrel::PitchCorrector::kDrySamples;
 
 // ---------------------------------------------------------------------------
 // Processor

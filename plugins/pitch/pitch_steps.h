@@ -18,6 +18,14 @@ inline int pitchStepIndex(double value, int steps) {
     return static_cast<int>(roundHalfAway(steps * v));
 }
 
+// The transpose in semitones: round(24 v - 12), halves away from zero, within
+// -12..12. Both the processor and the value text read it from here, so the
+// text always names the shift that is applied.
+inline int pitchTranspose(double value) {
+    const double v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    return std::clamp(static_cast<int>(roundHalfAway(24.0 * v - 12.0)), -12, 12);
+}
+
 // A note target: -1 excluded (below 0.25), +1 always allowed (above 0.75),
 // 0 following the scale.
 inline int8_t pitchNoteTarget(double value) { return value < 0.25 ? -1 : (value > 0.75 ? 1 : 0); }

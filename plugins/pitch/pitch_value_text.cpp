@@ -27,7 +27,8 @@ constexpr int kLowestManualNote = 36;
 constexpr int kHighestManualNote = 96;
 
 // How a number parameter's value v reads: scale * v + offset, with these
-// decimals, signed or not.
+// decimals, signed or not. Typed text of the transpose is read this way too,
+// though its value text is the whole step it applies.
 struct NumberFormat {
     double scale;
     double offset;
@@ -111,7 +112,11 @@ bool pitchValueToText(uint32_t id, double normalized, char16_t (&text)[128]) {
     const double v = std::clamp(normalized, 0.0, 1.0);
     char buffer[kTextBytes] = {};
     const NumberFormat number = numberFormat(id);
-    if (number.decimals >= 0) {
+    if (id == kPitchTranspose) {
+        // The whole semitones the processor applies, not 24 v - 12 rounded
+        // by the formatter's own rule, which differs at the half steps.
+        formatFixed(pitchTranspose(v), 0, true, buffer, sizeof buffer);
+    } else if (number.decimals >= 0) {
         formatFixed(number.scale * v + number.offset, number.decimals, number.sign, buffer, sizeof buffer);
     } else if (id == kPitchKey) {
         std::strcpy(buffer, notes[static_cast<size_t>(pitchStepIndex(v, 11))]);

@@ -41,7 +41,7 @@ struct Expected {
 };
 
 constexpr Expected kExpected[] = {
-    {"ZantrelHarmony", "ca5191a1404425ac"},
+    {"ZantrelHarmony", "174c8a9b889d1c3f"},
     {"ZantrelVocalEQ", "a04e1f01d685c659"},
     {"ZantrelAutoKey", "636eaa2ac6bc8a95"},
     {"ZantrelVocoder", "d409bdd03115e1b3"},

@@ -33,7 +33,7 @@ const std::vector<HostileRow> kHostileRows = {
     effect("ZantrelVocalReverb", 9, {}),
     effect("ZantrelRobotVox", 7, {}),
     effect("ZantrelPulseTremolo", 7, {}),
-    {"ZantrelPitchCorrector", 63, 3, 460, ids({idRange(0, 6), idRange(12, 61)}), {7, 8, 9, 10, 11, 62}, 6, 1024,
+    {"ZantrelPitchCorrector", 63, 3, 460, ids({idRange(0, 6), idRange(12, 61)}), {7, 8, 9, 10, 11, 62}, 6, 1023,
      {1, 2, 3}, MissingOutput::refusedAfterChannel0},
     {"ZantrelDoubler", 15, 1, 92, idRange(0, 10), idRange(11, 14), 10, 0, {1}, MissingOutput::refused, true},
     {"ZantrelVoiceChain", 13, 1, 84, idRange(0, 9), idRange(10, 12), 9, 0, {1}, MissingOutput::skipped, true},

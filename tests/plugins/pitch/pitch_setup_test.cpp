@@ -76,14 +76,14 @@ TEST(PitchSetUp, RegistersItsParametersInIdOrder) {
 
 TEST(PitchSetUp, DeclaresItsBusesAndTakesMonoOrStereoPairs) { expectVocalBuses(kPitchBundle, "Tuned vocal"); }
 
-// 1024 reported at every rate, though the dry path is 1023 samples late; no tail.
+// 1023 reported at every rate, the delay of the dry path; no tail.
 TEST(PitchSetUp, ReportsItsLatency) {
     BundleSession s = createPitch();
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->latency(), 1024u);
+    EXPECT_EQ(s->latency(), 1023u);
     for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 8000.0}) {
         ASSERT_EQ(s->setupProcessing(rate, 512), kResultOk);
-        EXPECT_EQ(s->latency(), 1024u) << rate;
+        EXPECT_EQ(s->latency(), 1023u) << rate;
         EXPECT_EQ(s->tail(), 0u) << rate;
     }
 }

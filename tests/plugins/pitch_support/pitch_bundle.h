@@ -35,6 +35,9 @@ double transposeValue(int semitones);
 double referenceValue(double hz);
 double slotValue(int midiNote);
 
+// Hard tuning (flex tune 0) at the fastest retune speed, then `more`.
+std::vector<host::ParamPoint> hardTuning(const std::vector<host::ParamPoint>& more = {});
+
 double hzOfNote(double note, double referenceHz = 440.0);
 // A steady tone of three harmonics, continuous phase, at `hz`.
 std::vector<float> harmonicTone(double hz, double sampleRate, int frames, double amplitude = 0.4);
