@@ -217,9 +217,10 @@ void VST3Editor::layoutFrame() {
     const double scale = zoomFactor * contentScale;
     const double left = std::floor(std::max(0.0, (rect.getWidth() - templateSize.x * scale) / 2));
     const double top = std::floor(std::max(0.0, (rect.getHeight() - templateSize.y * scale) / 2));
+    // Spare room under a pixel (a size rounded from the zoom) is no margin.
+    const auto extent = [scale](double points, int32 pixels) { return pixels - points * scale >= 1 ? pixels / scale : points; };
     frame->setZoom(scale);
-    frame->setViewSize(CRect(0, 0, std::max(templateSize.x, rect.getWidth() / scale),
-                             std::max(templateSize.y, rect.getHeight() / scale)));
+    frame->setViewSize(CRect(0, 0, extent(templateSize.x, rect.getWidth()), extent(templateSize.y, rect.getHeight())));
     content->setViewSize(CRect(left / scale, top / scale, left / scale + templateSize.x, top / scale + templateSize.y));
 }
 
@@ -373,12 +374,16 @@ tresult AspectRatioVST3Editor::checkSizeConstraint(ViewRect* r) {
     const CPoint size = getTemplateSize();
     if (!(size.x > 0) || !(size.y > 0)) return VST3Editor::checkSizeConstraint(r);
     const double scale = fittingScale(*r);
-    int64_t width = std::clamp<int64_t>(std::lround(size.x * scale), 1, kMaxSide);
-    int64_t height = std::clamp<int64_t>(std::lround(size.y * scale), 1, kMaxSide);
-    // A size that holds more than the minimum is never answered larger than proposed.
-    if (scale > minZoom * contentScale) {
-        width = std::min<int64_t>(width, std::max(1, clampedWidth(*r)));
-        height = std::min<int64_t>(height, std::max(1, clampedHeight(*r)));
+    const auto side = [](double pixels) { return std::clamp<int64_t>(std::lround(pixels), 1, kMaxSide); };
+    int64_t width = side(size.x * scale);
+    int64_t height = side(size.y * scale);
+    // A proposal that holds more than the minimum is never answered larger:
+    // when the half pixel the fit allows rounds a side past it, the exact fit.
+    const double minimum = minZoom * contentScale;
+    if (scale > minimum && (width > clampedWidth(*r) || height > clampedHeight(*r))) {
+        const double exact = std::max(minimum, std::min(clampedWidth(*r) / size.x, clampedHeight(*r) / size.y));
+        width = side(size.x * exact);
+        height = side(size.y * exact);
     }
     // The origin stays unless the size would run past the end of the int32 range.
     const int64_t left = std::min<int64_t>(r->left, INT32_MAX - width);

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, FxEditorTest, testing::ValuesIn(kKinds), kin
 
 TEST(FxEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     FxTestController* controller = FxTestController::create(FxKind::reverb);
-    expectOnlyTheNameEditorMakesAnEditor(*controller);
+    expectOnlyTheNameEditorMakesAnEditor(*controller, fxResourceDirectory());
     controller->terminate();
     controller->release();
 }
