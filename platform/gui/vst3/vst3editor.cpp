@@ -218,7 +218,9 @@ void VST3Editor::layoutFrame() {
     const double left = std::floor(std::max(0.0, (rect.getWidth() - templateSize.x * scale) / 2));
     const double top = std::floor(std::max(0.0, (rect.getHeight() - templateSize.y * scale) / 2));
     // Spare room under a pixel (a size rounded from the zoom) is no margin.
-    const auto extent = [scale](double points, int32 pixels) { return pixels - points * scale >= 1 ? pixels / scale : points; };
+    const auto extent = [scale](double points, int32 pixels) {
+        return pixels - points * scale >= 1 ? pixels / scale : points;
+    };
     frame->setZoom(scale);
     frame->setViewSize(CRect(0, 0, extent(templateSize.x, rect.getWidth()), extent(templateSize.y, rect.getHeight())));
     content->setViewSize(CRect(left / scale, top / scale, left / scale + templateSize.x, top / scale + templateSize.y));

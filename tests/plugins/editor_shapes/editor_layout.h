@@ -63,9 +63,8 @@ host::Screenshot settledCapture(host::EditorSession& session, Ready&& ready) {
     return last;
 }
 
-inline void tickOnce(host::EditorSession& session) {
-    session.runLoop().tick();
-    session.capture();  // a round trip: what the tick sent has reached the server
-}
+// One tick of the editor's run loop: it reads the X events the host sent
+// before (each send ends in a round trip, so they have arrived) and paints.
+inline void tickOnce(host::EditorSession& session) { session.runLoop().tick(); }
 
 }  // namespace zantrel::test

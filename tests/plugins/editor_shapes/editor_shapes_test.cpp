@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/editor_session.h"
+#include "tests/platform/gui_support/view_pictures.h"
 #include "tests/plugins/editor_shapes/editor_layout.h"
 #include "tests/plugins/hostile/hostile_support.h"
 #include "tests/support/edit_gestures.h"
@@ -26,11 +27,6 @@ using host::EditorSession;
 using host::Screenshot;
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
-
-std::string screenshotPath(const std::string& name) {
-    std::filesystem::create_directories(ZANTREL_SCREENSHOT_DIR);
-    return std::string(ZANTREL_SCREENSHOT_DIR) + "/" + name;
-}
 
 struct Shape {
     const char* name;
@@ -77,7 +73,8 @@ void EditorShapes::runShapes(HostKind host) {
         // A host that never asks cannot be given a window below the minimum
         // without cutting the editor; that shape is for the asking host.
         if (!honours && shape.width < 1 && shape.height < 1) continue;
-        const std::string where = std::string(GetParam().bundle) + (honours ? " honouring " : " ignoring ") + shape.name;
+        const std::string where =
+            std::string(GetParam().bundle) + (honours ? " honouring " : " ignoring ") + shape.name;
         const int width = static_cast<int>(std::lround(opening.getWidth() * shape.width));
         const int height = static_cast<int>(std::lround(opening.getHeight() * shape.height));
         if (honours) {
@@ -98,8 +95,9 @@ void EditorShapes::runShapes(HostKind host) {
         // Margins wider than a pixel show the template's background, nothing
         // of the host window's black.
         std::vector<std::pair<int, int>> margins;
-        if (at.left >= 2) margins.insert(margins.end(), {{static_cast<int>(at.left / 2), h / 2}, {w - 1 - static_cast<int>(at.left / 2), h / 2}});
-        if (at.top >= 2) margins.insert(margins.end(), {{w / 2, static_cast<int>(at.top / 2)}, {w / 2, h - 1 - static_cast<int>(at.top / 2)}});
+        const int halfLeft = static_cast<int>(at.left / 2), halfTop = static_cast<int>(at.top / 2);
+        if (at.left >= 2) margins.insert(margins.end(), {{halfLeft, h / 2}, {w - 1 - halfLeft, h / 2}});
+        if (at.top >= 2) margins.insert(margins.end(), {{w / 2, halfTop}, {w / 2, h - 1 - halfTop}});
         const Screenshot shot = settledCapture(*session, [&](const Screenshot& picture) {
             for (const auto& [x, y] : margins) {
                 if (picture.at(x, y) != layout.background) return false;
@@ -171,7 +169,8 @@ void EditorShapes::expectEveryControlEdits(const Placement& at, const std::strin
                 CRect menu = control.rect;
                 menu.offset(at.left / at.scale, at.top / at.scale);
                 const double listHeight = 20.0 * control.entries;
-                CRect list(menu.left, menu.bottom, menu.left + std::max(menu.getWidth(), 60.0), menu.bottom + listHeight);
+                CRect list(menu.left, menu.bottom, menu.left + std::max(menu.getWidth(), 60.0),
+                           menu.bottom + listHeight);
                 if (list.bottom > frameHeight) list.offset(0, std::max(0.0, frameHeight - listHeight) - list.top);
                 if (list.right > frameWidth) list.offset(frameWidth - list.right, 0);
                 const int x = px((list.left + 30) * at.scale);
@@ -207,7 +206,8 @@ TEST(EditorWithoutDescription, TheHostReportsNoEditor) {
     std::filesystem::remove_all(copies);
     for (const HostileRow& row : kHostileRows) {
         for (const bool truncated : {false, true}) {
-            const std::filesystem::path copy = copies / (truncated ? "truncated" : "removed") / (std::string(row.bundle) + ".vst3");
+            const std::filesystem::path copy =
+                copies / (truncated ? "truncated" : "removed") / (std::string(row.bundle) + ".vst3");
             std::filesystem::create_directories(copy.parent_path());
             std::filesystem::copy(builtBundlePath(row.bundle), copy, std::filesystem::copy_options::recursive);
             for (const auto& entry : std::filesystem::directory_iterator(copy / "Contents" / "Resources")) {

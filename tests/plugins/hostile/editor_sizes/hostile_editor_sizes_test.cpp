@@ -165,24 +165,40 @@ TEST_P(HostileEditorSizes, OnSizeBeforeAttachClampsBothSides) {
 }
 
 // Content scales outside 0.25..8 are refused and change nothing; the ends of
-// the range are taken, and the editor comes back from them.
+// the range are taken (shown on a view not attached, whose size simply
+// follows: a window eight times the size would cost the X server 100 MB).
 TEST_P(HostileEditorSizes, ContentScalesOutsideASaneRangeAreRefused) {
-    void* obj = nullptr;
-    ASSERT_EQ(session->view()->queryInterface(IPlugViewContentScaleSupport::iid.bytes, &obj), kResultOk);
-    auto* scale = static_cast<IPlugViewContentScaleSupport*>(obj);
+    const auto scaleOf = [](IPlugView* view) {
+        void* obj = nullptr;
+        EXPECT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid.bytes, &obj), kResultOk);
+        return static_cast<IPlugViewContentScaleSupport*>(obj);
+    };
+    IPlugViewContentScaleSupport* scale = scaleOf(session->view());
+    ASSERT_NE(scale, nullptr);
     const float inf = std::numeric_limits<float>::infinity();
     for (const float refused : {1e-9f, 0.f, -1.f, 0.2f, 8.5f, 16.f, inf, -inf, std::nanf("")}) {
         EXPECT_EQ(scale->setContentScaleFactor(refused), kResultFalse) << refused;
         EXPECT_TRUE(sameRect(session->size(), normal)) << refused;
     }
     EXPECT_TRUE(session->resizeRequests().empty()) << "a refused scale asks for no size";
-    for (const float taken : {0.25f, 8.f, 1.f}) {
-        EXPECT_EQ(scale->setContentScaleFactor(taken), kResultOk) << taken;
-        EXPECT_EQ(session->windowWidth(), session->size().getWidth()) << taken;
-        EXPECT_LE(session->size().getWidth(), kMaxSide) << taken;
-    }
-    scale->release();
+    EXPECT_EQ(scale->setContentScaleFactor(1.f), kResultOk);
     EXPECT_TRUE(sameRect(session->size(), normal));
+    scale->release();
+
+    IPlugView* detached = s->controller()->createView("editor");
+    ASSERT_NE(detached, nullptr);
+    IPlugViewContentScaleSupport* detachedScale = scaleOf(detached);
+    ASSERT_NE(detachedScale, nullptr);
+    for (const float taken : {0.25f, 8.f}) {
+        EXPECT_EQ(detachedScale->setContentScaleFactor(taken), kResultOk) << taken;
+        ViewRect size{};
+        detached->getSize(&size);
+        // The normal width was rounded once already.
+        EXPECT_NEAR(size.getWidth(), normal.getWidth() * taken, taken + 0.5) << taken;
+        EXPECT_LE(size.getWidth(), kMaxSide) << taken;
+    }
+    detachedScale->release();
+    EXPECT_EQ(detached->release(), 0u);
     expectSoundAfterwards();
 }
 
