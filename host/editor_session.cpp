@@ -99,7 +99,7 @@ std::unique_ptr<EditorSession> EditorSession::open(Vst::IEditController* control
     std::unique_ptr<EditorSession> s(new EditorSession);
     s->view_ = Ref<IPlugView>::adopt(controller->createView("editor"));
     if (!s->view_) {
-        error = "the controller offers no editor";
+        error = "no editor";
         return nullptr;
     }
     ViewRect rect{};
@@ -236,6 +236,16 @@ bool EditorSession::resize(int width, int height) {
     xcb_configure_window(x11_->connection, x11_->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     xcb_flush(x11_->connection);
     return view_->onSize(&rect) == kResultOk;
+}
+
+void EditorSession::resizeIgnoringConstraint(int width, int height) {
+    width_ = std::clamp(width, 1, 32767);
+    height_ = std::clamp(height, 1, 32767);
+    const uint32_t size[] = {static_cast<uint32_t>(width_), static_cast<uint32_t>(height_)};
+    xcb_configure_window(x11_->connection, x11_->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(x11_->connection);
+    ViewRect rect{0, 0, width_, height_};
+    view_->onSize(&rect);
 }
 
 uint32_t EditorSession::pluginWindow() const {

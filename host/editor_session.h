@@ -31,7 +31,8 @@ struct Screenshot {
 class EditorSession {
 public:
     // Creates the controller's "editor" view and opens it; null with a reason
-    // in `error` when there is no display, no view or the view refuses.
+    // in `error` when there is no display, no view ("no editor") or the view
+    // refuses.
     static std::unique_ptr<EditorSession> open(Vst::IEditController* controller, std::string& error);
     // removed(), setFrame(nullptr), the view's release, then the window goes.
     void close();
@@ -58,6 +59,9 @@ public:
     // A user drag of the window's size: checkSizeConstraint, then the window
     // and onSize; false when the view refuses.
     bool resize(int width, int height);
+    // The window resized as hosts that never ask checkSizeConstraint do
+    // (Ardour, a tiling window manager): the window takes the size, then onSize.
+    void resizeIgnoringConstraint(int width, int height);
 
     // Mouse events into the plug-in's window, in window pixels; `button` 1 is
     // the left button. drag() is a press, `steps` moves and a release, with a

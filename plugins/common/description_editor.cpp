@@ -10,6 +10,12 @@ Steinberg::IPlugView* createDescriptionEditor(const char* name, Steinberg::Vst::
                                               const char* descriptionFile, double minZoom, double openingZoom) {
     if (controller == nullptr || !isViewName(name, "editor")) return nullptr;
     auto* editor = new VSTGUI::AspectRatioVST3Editor(controller, "view", descriptionFile);
+    // Without its description the editor has nothing to show and no size; a
+    // host given no view offers its own generic editor instead.
+    if (!editor->isDescriptionLoaded()) {
+        editor->release();
+        return nullptr;
+    }
     editor->setMinZoomFactor(minZoom);
     editor->setZoomFactor(openingZoom);
     return editor;

@@ -11,7 +11,8 @@ namespace zantrel {
 
 // For the name "editor" exactly: a new editor on `descriptionFile`, its
 // minimum zoom set first and then its opening zoom, owned by the caller;
-// null for a null or any other name.
+// null for a null or any other name, and when the description file or its
+// template is missing or unreadable.
 Steinberg::IPlugView* createDescriptionEditor(const char* name, Steinberg::Vst::EditController* controller,
                                               const char* descriptionFile, double minZoom, double openingZoom);
 

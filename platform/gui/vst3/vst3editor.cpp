@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gui/controls/param_display.h"
@@ -36,7 +37,20 @@ std::string narrow(const char16_t* text) {
     return out;
 }
 
-int32 roundPixels(double v) { return static_cast<int32>(std::lround(v)); }
+// A cairo surface holds at most this many pixels per side; a window larger
+// than that can never be drawn, so no size the editor takes or offers exceeds it.
+constexpr int64_t kMaxSide = 32767;
+
+// Hosts may hand rectangles spanning the whole int32 range: their sides are
+// taken in 64 bits, an inverted side counts as 0.
+int32 clampedSide(int64_t from, int64_t to) { return static_cast<int32>(std::clamp<int64_t>(to - from, 0, kMaxSide)); }
+int32 clampedWidth(const ViewRect& r) { return clampedSide(r.left, r.right); }
+int32 clampedHeight(const ViewRect& r) { return clampedSide(r.top, r.bottom); }
+
+// Content scales outside this range come from broken hosts: a near-zero one
+// leaves nothing to see, a huge one makes every redraw take seconds.
+constexpr double kMinContentScale = 0.25;
+constexpr double kMaxContentScale = 8.0;
 
 }  // namespace
 
@@ -142,7 +156,7 @@ tresult VST3Editor::checkSizeConstraint(ViewRect* r) {
 }
 
 tresult VST3Editor::setContentScaleFactor(ScaleFactor factor) {
-    if (!(factor > 0) || factor > 16) return kInvalidArgument;
+    if (!(factor >= kMinContentScale && factor <= kMaxContentScale)) return kResultFalse;
     const double old = contentScale;
     contentScale = factor;
     if (!requestSize(rectForZoom(zoomFactor))) {
@@ -183,14 +197,33 @@ bool VST3Editor::requestSize(const ViewRect& wanted) {
 
 ViewRect VST3Editor::rectForZoom(double zoom) const {
     const double scale = zoom * contentScale;
-    return {0, 0, roundPixels(templateSize.x * scale), roundPixels(templateSize.y * scale)};
+    const auto side = [](double v) { return static_cast<int32>(std::clamp<double>(std::round(v), 0, kMaxSide)); };
+    return {0, 0, side(templateSize.x * scale), side(templateSize.y * scale)};
 }
 
 void VST3Editor::applySize(const ViewRect& r, double zoom) {
-    rect = {0, 0, std::max<int32>(0, r.getWidth()), std::max<int32>(0, r.getHeight())};
+    rect = {0, 0, clampedWidth(r), clampedHeight(r)};
     zoomFactor = zoom;
-    if (frame) frame->setZoom(zoom * contentScale);
+    layoutFrame();
     if (window) window->setSize(rect.getWidth(), rect.getHeight());
+}
+
+// The frame covers the whole window; the template's picture sits in its
+// middle (at the top left when the window is smaller), the margins showing
+// the frame's background, which is the template's. Margins are whole window
+// pixels so the picture keeps its pixel grid.
+void VST3Editor::layoutFrame() {
+    if (!frame || content == nullptr) return;
+    const double scale = zoomFactor * contentScale;
+    const double left = std::floor(std::max(0.0, (rect.getWidth() - templateSize.x * scale) / 2));
+    const double top = std::floor(std::max(0.0, (rect.getHeight() - templateSize.y * scale) / 2));
+    // Spare room under a pixel (a size rounded from the zoom) is no margin.
+    const auto extent = [scale](double points, int32 pixels) {
+        return pixels - points * scale >= 1 ? pixels / scale : points;
+    };
+    frame->setZoom(scale);
+    frame->setViewSize(CRect(0, 0, extent(templateSize.x, rect.getWidth()), extent(templateSize.y, rect.getHeight())));
+    content->setViewSize(CRect(left / scale, top / scale, left / scale + templateSize.x, top / scale + templateSize.y));
 }
 
 bool VST3Editor::open() {
@@ -206,7 +239,8 @@ bool VST3Editor::open() {
     content->setViewSize(CRect(0, 0, templateSize.x, templateSize.y), false);
     frame->setBackgroundColor(content->getBackgroundColor());
     frame->addView(content);
-    frame->setZoom(zoomFactor * contentScale);
+    this->content = content;
+    layoutFrame();
     for (const Binding& b : bindings) follow(b, controller->getParamNormalized(b.id));
     frame->open();
     return true;
@@ -216,6 +250,7 @@ void VST3Editor::close() {
     if (!frame) return;
     frame->close();
     bindings.clear();
+    content = nullptr;
     frame.reset();
 }
 
@@ -319,22 +354,44 @@ void AspectRatioVST3Editor::setMinZoomFactor(double zoom) {
     if (zoom > 0) minZoom = zoom;
 }
 
+// The zoom at which the whole template fits `r` (to within the half pixel
+// that rounding a size leaves), never below the minimum zoom nor above what
+// the largest surface holds.
+double AspectRatioVST3Editor::fittingScale(const ViewRect& r) const {
+    const CPoint size = getTemplateSize();
+    const double width = clampedWidth(r), height = clampedHeight(r);
+    double fit = std::min((width + 0.5) / size.x, (height + 0.5) / size.y);
+    // A size of the template's own aspect comes from a range of scales; a
+    // whole percent among them (the zooms editors open at) keeps the picture
+    // exactly as it was at that zoom.
+    const double exactFrom = std::max((width - 0.5) / size.x, (height - 0.5) / size.y);
+    const double percent = std::round((exactFrom + fit) * 50) / 100;
+    if (exactFrom <= fit && percent >= exactFrom && percent <= fit) fit = percent;
+    const double scale = std::max(fit, minZoom * contentScale);
+    return std::min(scale, kMaxSide / std::max(size.x, size.y));
+}
+
 tresult AspectRatioVST3Editor::checkSizeConstraint(ViewRect* r) {
     if (r == nullptr) return kInvalidArgument;
     const CPoint size = getTemplateSize();
     if (!(size.x > 0) || !(size.y > 0)) return VST3Editor::checkSizeConstraint(r);
-    const double width = r->getWidth();
-    const double height = r->getHeight();
-    double factor = width > height ? width / size.x : height / size.y;
-    if (!std::isfinite(factor)) factor = 0;
-    factor = std::max(factor, minZoom * contentScale);
-    // Whole pixels on the dominant side, the other side following.
-    if (size.x > size.y) {
-        factor = std::round(size.x * factor) / size.x;
-    } else {
-        factor = std::round(size.y * factor) / size.y;
+    const double scale = fittingScale(*r);
+    const auto side = [](double pixels) { return std::clamp<int64_t>(std::lround(pixels), 1, kMaxSide); };
+    int64_t width = side(size.x * scale);
+    int64_t height = side(size.y * scale);
+    // A proposal that holds more than the minimum is never answered larger:
+    // when the half pixel the fit allows rounds a side past it, the exact fit.
+    const double minimum = minZoom * contentScale;
+    if (scale > minimum && (width > clampedWidth(*r) || height > clampedHeight(*r))) {
+        const double exact = std::max(minimum, std::min(clampedWidth(*r) / size.x, clampedHeight(*r) / size.y));
+        width = side(size.x * exact);
+        height = side(size.y * exact);
     }
-    *r = {r->left, r->top, r->left + roundPixels(size.x * factor), r->top + roundPixels(size.y * factor)};
+    // The origin stays unless the size would run past the end of the int32 range.
+    const int64_t left = std::min<int64_t>(r->left, INT32_MAX - width);
+    const int64_t top = std::min<int64_t>(r->top, INT32_MAX - height);
+    *r = {static_cast<int32>(left), static_cast<int32>(top), static_cast<int32>(left + width),
+          static_cast<int32>(top + height)};
     return kResultOk;
 }
 
@@ -342,7 +399,10 @@ tresult AspectRatioVST3Editor::onSize(ViewRect* newSize) {
     if (newSize == nullptr) return kInvalidArgument;
     const CPoint size = getTemplateSize();
     double zoom = getZoomFactor();
-    if (size.x > 0 && newSize->getWidth() > 0) zoom = std::max(minZoom, newSize->getWidth() / size.x / contentScale);
+    // The size this zoom asked for keeps it exactly; any other takes the zoom that fits.
+    const ViewRect own = rectForZoom(zoom);
+    const bool isOwn = clampedWidth(*newSize) == own.getWidth() && clampedHeight(*newSize) == own.getHeight();
+    if (size.x > 0 && size.y > 0 && !isOwn) zoom = fittingScale(*newSize) / contentScale;
     applySize(*newSize, zoom);
     return kResultOk;
 }

@@ -80,7 +80,8 @@ public:
     Steinberg::tresult canResize() override;
     Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
 
-    // IPlugViewContentScaleSupport: the host's scale times the zoom sizes the editor.
+    // IPlugViewContentScaleSupport: the host's scale times the zoom sizes the
+    // editor. Scales outside 0.25..8 are refused (kResultFalse), the size kept.
     Steinberg::tresult setContentScaleFactor(ScaleFactor factor) override;
 
     // Zoom of the template's size; asks the host for the new size when
@@ -118,8 +119,11 @@ public:
 protected:
     // The window size for a zoom at the current content scale.
     Steinberg::ViewRect rectForZoom(double zoom) const;
-    // Applies a new window size to the frame and the window.
+    // Applies a new window size (each side clamped to 0..32767) to the frame
+    // and the window.
     void applySize(const Steinberg::ViewRect& rect, double zoom);
+    // Places the template's picture in the window at the current zoom.
+    void layoutFrame();
     bool isAttached() const { return window != nullptr; }
 
     Steinberg::ViewRect rect{};
@@ -147,6 +151,7 @@ private:
     bool loaded = false;
     CPoint templateSize;
     std::unique_ptr<CFrame> frame;
+    CViewContainer* content = nullptr;  // the template's view tree, owned by the frame
     std::vector<Binding> bindings;
     Steinberg::IPtr<Steinberg::IPlugFrame> plugFrame;
     std::unique_ptr<EditorWindow> window;
@@ -162,14 +167,17 @@ public:
     void setMinZoomFactor(double zoom);
     double getMinZoomFactor() const { return minZoom; }
 
-    // One factor from the dominant side (width when wider than high), at least
-    // the minimum zoom times the content scale; the rectangle becomes the
-    // template's size times that factor, rounded to whole pixels.
+    // The rectangle becomes the template's size at the largest factor that
+    // fits inside it (at least the minimum zoom times the content scale, each
+    // side 1..32767), rounded to whole pixels; its origin stays.
     Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
-    // Zooms to the new width (the size the host gave after the check).
+    // Zooms so the whole template fits the size the host gave, whatever its
+    // shape, centred; the margins show the template's background.
     Steinberg::tresult onSize(Steinberg::ViewRect* newSize) override;
 
 private:
+    double fittingScale(const Steinberg::ViewRect& rect) const;
+
     double minZoom = 1.0;
 };
 

@@ -1,7 +1,9 @@
 #include "tests/platform/gui_support/editor_checks.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/gui/cairo/cairo_context.h"
@@ -102,18 +104,37 @@ void expectControlsFollowTheHost(VST3Editor& editor, Steinberg::Vst::EditControl
     }
 }
 
-void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller) {
+void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller,
+                                          const std::string& resourceDirectory) {
     struct Case {
         const char* name;
         bool made;
     };
     const Case cases[] = {{"editor", true}, {"Editor", false}, {"EDITOR", false}, {"editor ", false},
                           {"", false},      {nullptr, false},  {"view", false}};
+    VST3Editor::setResourceDirectory(resourceDirectory);
     for (const Case& c : cases) {
         Steinberg::IPlugView* view = controller.createView(c.name);
         EXPECT_EQ(view != nullptr, c.made) << (c.name != nullptr ? c.name : "(null)");
         if (view != nullptr) view->release();
     }
+
+    // Descriptions missing, then cut in half: no editor at all.
+    namespace fs = std::filesystem;
+    const fs::path broken = fs::temp_directory_path() / ("zantrel-broken-descriptions-" + std::to_string(getpid()));
+    fs::remove_all(broken);
+    fs::create_directories(broken);
+    VST3Editor::setResourceDirectory(broken.string());
+    EXPECT_EQ(controller.createView("editor"), nullptr) << "no description";
+    for (const auto& entry : fs::directory_iterator(resourceDirectory)) {
+        if (entry.path().extension() != ".uidesc") continue;
+        const fs::path cut = broken / entry.path().filename();
+        fs::copy_file(entry.path(), cut);
+        fs::resize_file(cut, fs::file_size(cut) / 2);
+    }
+    EXPECT_EQ(controller.createView("editor"), nullptr) << "a description cut short";
+    fs::remove_all(broken);
+    VST3Editor::setResourceDirectory("");
 }
 
 MadeEditor::MadeEditor(Steinberg::Vst::IEditController& controller, const std::string& resourceDirectory) {

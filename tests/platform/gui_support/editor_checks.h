@@ -38,9 +38,12 @@ void expectTidyLayout(VSTGUI::CFrame& frame, const std::function<bool(VSTGUI::CV
 // editor's next idle tick: the last step of a stepped one, 0.25 of the others.
 void expectControlsFollowTheHost(VSTGUI::VST3Editor& editor, Steinberg::Vst::EditController& controller);
 
-// createView makes an editor for the name "editor" only: other letter case,
-// a trailing blank, an empty name, null and other names give no view.
-void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller);
+// createView makes an editor for the name "editor" only, from the
+// descriptions in `resourceDirectory`: other letter case, a trailing blank,
+// an empty name, null and other names give no view, and neither does
+// "editor" when the description file is missing or cut short.
+void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller,
+                                          const std::string& resourceDirectory);
 
 // The editor a controller makes for "editor", its description read from
 // `resourceDirectory`; on destruction the editor must go with its last

@@ -143,7 +143,7 @@ TEST_F(DoublerEditor, PictureOfTheEditorAtWork) {
 
 TEST(DoublerEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     DoublerViewHost host;
-    expectOnlyTheNameEditorMakesAnEditor(*host.controller);
+    expectOnlyTheNameEditorMakesAnEditor(*host.controller, doublerResourceDirectory());
 }
 
 TEST(DoublerEditorNames, EachCustomViewNameMakesItsViewWithIdleCalls) {

@@ -80,11 +80,19 @@ TEST_P(FxEditorTest, OpensAtZoomPointEightWithTheTemplatesAspect) {
     EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
     EXPECT_EQ(view->canResize(), kResultTrue);
 
-    // The host's proposals keep the aspect ratio and stop at the minimum zoom.
-    ViewRect wide{0, 0, 2000, 10};
+    // The host's proposals become the largest size of the template's aspect
+    // that fits inside them, and stop at the minimum zoom.
+    ViewRect large{0, 0, 2000, 2000};
+    ASSERT_EQ(view->checkSizeConstraint(&large), kResultOk);
+    EXPECT_EQ(large.getWidth(), 2000);
+    EXPECT_NEAR(large.getHeight(), 2000 * size.y / size.x, 0.5);
+    ViewRect wide{0, 0, 2000, 500};
     ASSERT_EQ(view->checkSizeConstraint(&wide), kResultOk);
-    EXPECT_EQ(wide.getWidth(), 2000);
-    EXPECT_NEAR(wide.getHeight(), 2000 * size.y / size.x, 0.5);
+    EXPECT_NEAR(wide.getHeight(), 500, 1);
+    EXPECT_NEAR(wide.getWidth(), 500 * size.x / size.y, 1);
+    ViewRect flat{0, 0, 2000, 10};
+    ASSERT_EQ(view->checkSizeConstraint(&flat), kResultOk);
+    EXPECT_EQ(flat.getWidth(), std::lround(size.x * 0.6)) << "never below the minimum zoom";
     ViewRect tiny{0, 0, 10, 10};
     ASSERT_EQ(view->checkSizeConstraint(&tiny), kResultOk);
     EXPECT_EQ(tiny.getWidth(), std::lround(size.x * 0.6));
@@ -170,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, FxEditorTest, testing::ValuesIn(kKinds), kin
 
 TEST(FxEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     FxTestController* controller = FxTestController::create(FxKind::reverb);
-    expectOnlyTheNameEditorMakesAnEditor(*controller);
+    expectOnlyTheNameEditorMakesAnEditor(*controller, fxResourceDirectory());
     controller->terminate();
     controller->release();
 }

@@ -134,7 +134,7 @@ TEST_P(FxWindow, FollowsAValueTheHostSetsAndTurnsAKnobWithTheMouse) {
 TEST_P(FxWindow, ResizesKeepingItsAspectRatio) {
     const ViewRect start = session->size();
     const double aspect = static_cast<double>(start.getWidth()) / start.getHeight();
-    ASSERT_TRUE(session->resize(900, 300));
+    ASSERT_TRUE(session->resize(900, 900));
     const ViewRect grown = session->size();
     EXPECT_EQ(grown.getWidth(), 900);
     EXPECT_NEAR(static_cast<double>(grown.getWidth()) / grown.getHeight(), aspect, 0.01);
@@ -144,6 +144,13 @@ TEST_P(FxWindow, ResizesKeepingItsAspectRatio) {
     EXPECT_EQ(shot.width, 900);
     // The graph grew with the window: its dark background reaches 1.25 times further.
     EXPECT_EQ(shot.at(static_cast<int>(690 * 900 / 720.0), static_cast<int>(60 * 900 / 720.0)), kGraphBackground);
+
+    // A proposal of another shape gets the largest size of the editor's
+    // aspect that fits inside it.
+    ASSERT_TRUE(session->resize(900, 340));
+    EXPECT_LE(session->size().getHeight(), 340);
+    EXPECT_NEAR(static_cast<double>(session->size().getWidth()) / session->size().getHeight(), aspect, 0.01);
+    EXPECT_EQ(session->windowWidth(), session->size().getWidth());
 
     ASSERT_TRUE(session->resize(100, 100));
     EXPECT_EQ(session->size().getWidth(), 432) << "never below the minimum zoom 0.6";

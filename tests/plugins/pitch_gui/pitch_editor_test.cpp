@@ -185,7 +185,7 @@ TEST_F(PitchEditor, PicturesWithTheListClosedAndOpen) {
 
 TEST(PitchEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     PitchViewHost host;
-    expectOnlyTheNameEditorMakesAnEditor(*host.controller);
+    expectOnlyTheNameEditorMakesAnEditor(*host.controller, pitchResourceDirectory());
 }
 
 TEST(PitchEditorNames, EachCustomViewNameMakesItsOwnViewWithIdleCalls) {

@@ -131,7 +131,7 @@ TEST_F(VoiceEditor, PictureShowsTheCurvesAndTheBars) {
 
 TEST(VoiceEditorNames, OnlyTheExactNameEditorMakesAnEditor) {
     VoiceViewHost host;
-    expectOnlyTheNameEditorMakesAnEditor(*host.controller);
+    expectOnlyTheNameEditorMakesAnEditor(*host.controller, voiceResourceDirectory());
 }
 
 }  // namespace
