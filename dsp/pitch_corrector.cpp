@@ -285,20 +285,23 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
         retuneCoefSpeedMs = controls.retuneSpeed;
     }
 
-    double phases[kRun];
-    double seconds[kRun];
-    double spans[kRun];
-    bool aboves[kRun];
-    // The leaving pair's phases and span, and its weight (0 past its fade).
-    double leavingPhases[kRun];
-    double leavingSeconds[kRun];
-    double leavingSpans[kRun];
-    double leavingWeights[kRun];
-    bool fading = false;
+    // Room for a whole quad from any sample of the run.
+    constexpr int kLanes = kRun + 3;
+    double phases[kLanes];
+    double seconds[kLanes];
+    double spans[kLanes];
+    bool aboves[kLanes];
+    // The leaving pair's phases and span, and its weight (0 past its fade),
+    // from the first sample it sounds in (fadeFrom) to the end of the run.
+    double leavingPhases[kLanes];
+    double leavingSeconds[kLanes];
+    double leavingSpans[kLanes];
+    double leavingWeights[kLanes];
     const uint64_t untilAnalysis = nextAnalysis - sampleCount;  // at least 1
     const int n = static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(frames), kRun, untilAnalysis}));
     run.frames = n;
     if (n < 1) return;  // nothing asked for
+    int fadeFrom = n;
     const int firstWrite = writeIndex;  // the slot of the run's first sample
     for (int k = 0; k < n; ++k) {
         const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
@@ -341,17 +344,20 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
         seconds[k] = wrapPhase(phase + 0.5);
         spans[k] = sweepSamples;
         aboves[k] = above;
-        leavingPhases[k] = leavingPhase;
-        leavingSeconds[k] = wrapPhase(leavingPhase + 0.5);
-        leavingSpans[k] = leavingSweepSamples;
-        leavingWeights[k] = leaving ? leavingWeight(leavingFadeLeft--, respanFadeSamples) : 0.0;
-        fading = fading || leaving;
+        if (leaving || fadeFrom < n) {
+            fadeFrom = std::min(fadeFrom, k);
+            leavingPhases[k] = leavingPhase;
+            leavingSeconds[k] = wrapPhase(leavingPhase + 0.5);
+            leavingSpans[k] = leavingSweepSamples;
+            leavingWeights[k] = leaving ? leavingWeight(leavingFadeLeft--, respanFadeSamples) : 0.0;
+        }
     }
+    const int fading = n - fadeFrom;  // samples from the first the leaving pair sounds in
 
     if constexpr (std::is_same_v<Math, FastMath>) {
         // Whole quads: the lanes past the run get a phase, span and flag
         // within their ranges, and are not kept.
-        for (int k = n; k % 4 != 0; ++k) {
+        for (int k = n; k < n + 3; ++k) {
             phases[k] = 0.0;
             seconds[k] = 0.5;
             spans[k] = kDefaultSweep;
@@ -361,12 +367,13 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
             leavingSpans[k] = kDefaultSweep;
         }
         fastTaps(inputRing, firstWrite, phases, seconds, spans, aboves, n, run.shifted, run.dry);
-        if (fading) {
+        if (fading > 0) {
             double leavingShifted[kRun];
             double unusedDry[kRun];
-            fastTaps(inputRing, firstWrite, leavingPhases, leavingSeconds, leavingSpans, aboves, n, leavingShifted,
-                     unusedDry);
-            blendLeaving(leavingShifted, leavingWeights, n, run.shifted);
+            const int f = fadeFrom;
+            fastTaps(inputRing, firstWrite + f, leavingPhases + f, leavingSeconds + f, leavingSpans + f, aboves + f,
+                     fading, leavingShifted + f, unusedDry + f);
+            blendLeaving(leavingShifted + f, leavingWeights + f, fading, run.shifted + f);
         }
         return;
     }
@@ -390,10 +397,10 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
         run.shifted[k] = pair(k, phases, seconds, spans);
         run.dry[k] = inputRing[(firstWrite + k + 1 - (kDrySamples + 1)) & kInputMask];
     }
-    if (fading) {
+    if (fading > 0) {
         double leavingShifted[kRun];
-        for (int k = 0; k < n; ++k) leavingShifted[k] = pair(k, leavingPhases, leavingSeconds, leavingSpans);
-        blendLeaving(leavingShifted, leavingWeights, n, run.shifted);
+        for (int k = fadeFrom; k < n; ++k) leavingShifted[k] = pair(k, leavingPhases, leavingSeconds, leavingSpans);
+        blendLeaving(leavingShifted + fadeFrom, leavingWeights + fadeFrom, fading, run.shifted + fadeFrom);
     }
 }
 
