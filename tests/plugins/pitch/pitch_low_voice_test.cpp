@@ -17,9 +17,6 @@
 namespace zantrel::test {
 namespace {
 
-using host::ParamPoint;
-
-const std::vector<ParamPoint> kHardTune = {{2, 0, 0.0}, {3, 0, 0.0}, {5, 0, 1.0}};
 constexpr double kInTuneCents = 3.0;
 constexpr double kCleanDb = 30.0;
 constexpr double kNeighbourhoodHz = 150.0;
@@ -30,10 +27,7 @@ constexpr double kToSeconds = 0.4;  // from 100 ms after each onset, 300 ms of i
 bool twoPeriodsFit(double hz, double rate) { return 2.0 * rate / hz <= kWidestSpan; }
 
 std::vector<float> renderMono(double rate, const std::vector<float>& in) {
-    BundleSession s = openPitch(rate, 1, 4096);
-    if (!s) return {};
-    const Channels out = render(*s.plugin, {in}, 4096, kHardTune);
-    return out.empty() ? std::vector<float>{} : out[0];
+    return renderPitchMono(rate, in, 4096, fastestHardTune());
 }
 
 // One line at `expectedHz` within 3 cents, every other within 150 Hz at least

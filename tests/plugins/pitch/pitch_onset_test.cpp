@@ -19,18 +19,11 @@
 namespace zantrel::test {
 namespace {
 
-using host::ParamPoint;
-
-// Retune speed 0, flex tune 0, mix 100 %; chromatic is the default.
-const std::vector<ParamPoint> kHardTune = {{2, 0, 0.0}, {3, 0, 0.0}, {5, 0, 1.0}};
 constexpr double kInTuneCents = 3.0;
 constexpr double kDeepestDipDb = -1.0;
 
 std::vector<float> renderMono(double rate, const std::vector<float>& in) {
-    BundleSession s = openPitch(rate, 1, 512);
-    if (!s) return {};
-    const Channels out = render(*s.plugin, {in}, 512, kHardTune);
-    return out.empty() ? std::vector<float>{} : out[0];
+    return renderPitchMono(rate, in, 512, fastestHardTune());
 }
 
 std::string rateName(double rate) { return std::to_string(static_cast<int>(rate)); }
