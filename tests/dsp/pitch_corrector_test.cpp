@@ -205,6 +205,24 @@ TEST(PitchCorrector, CorrectsASharpToneToTheNearestNote) {
     }
 }
 
+// A low sine correlates well with itself at the shortest lags searched; those
+// are no period, and the search goes on to the real one.
+TEST(PitchCorrector, LowSineIsReadAtItsOwnPeriod) {
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0}) {
+        for (double hz : {74.7, 88.6, 100.3}) {
+            auto c = freshCorrector(rate);
+            run(*c, test::sine(hz, rate, static_cast<int>(0.2 * rate), 0.4), PitchControls{});
+            EXPECT_NEAR(test::centsBetween(c->detectedFrequency, hz), 0.0, 5.0) << rate << " Hz, " << hz << " Hz sine";
+        }
+    }
+    // A voice at the top of the range, its period on the shortest lag, keeps it.
+    for (double hz : {900.0, 910.0}) {
+        auto c = freshCorrector(44100);
+        run(*c, test::sine(hz, 44100, 8820, 0.4), PitchControls{});
+        EXPECT_NEAR(test::centsBetween(c->detectedFrequency, hz), 0.0, 5.0) << hz;
+    }
+}
+
 // An even number of periods as near 1536 samples as fits around the centre
 // delay of 1024 (at most 2046 samples, so the shortest delay is one sample);
 // 1536 where two periods do not fit or there is no period.
