@@ -65,6 +65,9 @@ void FxHarmony::reset(double rate) {
     sampleRate = clampSampleRate(rate);
     voiceA.reset(sampleRate);
     voiceB.reset(sampleRate);
+    // A voice too low to shift would sound the sung note, a wrong one here.
+    voiceA.silentWhenUnfit = true;
+    voiceB.silentWhenUnfit = true;
     std::fill(std::begin(dryL), std::end(dryL), 0.0f);
     std::fill(std::begin(dryR), std::end(dryR), 0.0f);
     dryIndex = 0;

@@ -38,6 +38,14 @@ constexpr double kShareSlope = 48.0;        // full wet share from a quarter sem
 // full without working out the octaves.
 constexpr double kFullShareAbove = 1.014545335952069;
 constexpr double kFullShareBelow = 0.9856631976545243;
+// A span whose half is this far (in periods) from a whole number of the
+// voice's periods is left at once; closer ones wait for a wrap. Taps that far
+// out of phase dip the level by under 0.02 dB and bend the pitch by under a
+// cent. A steady voice never strays so far, so its taps stay as they were.
+constexpr double kRespanTolerance = 0.02;
+// The old pair's fade: a few milliseconds, well within an analysis hop, so
+// one fade is over before the next analysis.
+constexpr double kRespanFadeSeconds = 0.005;
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
@@ -77,6 +85,28 @@ double wrapPhase(double p) {
         }
     }
     return wrapPhase(next);
+}
+
+// A tap's delay at sweep phase p on a span centred on the centre delay: it
+// shortens while the ratio is at or above 1 and lengthens below.
+inline double tapDelay(double p, double span, bool above) {
+    const double shortest = PitchCorrector::kCentreDelay - 0.5 * span;
+    return above ? shortest + span - span * p : shortest + span * p;
+}
+
+// The leaving pair's sound, faded out over the new pair's.
+void blendLeaving(const double* leavingShifted, const double* weights, int frames, double* shifted) {
+    for (int k = 0; k < frames; ++k) {
+        const double g = weights[k];
+        if (g > 0.0) shifted[k] = (1.0 - g) * shifted[k] + g * leavingShifted[k];
+    }
+}
+
+// The fade-out weight of the leaving pair with `left` of `length` samples to
+// go: 1 on the first sample, falling smoothly to 0.
+inline double leavingWeight(int left, int length) {
+    const double t = static_cast<double>(left) / length;
+    return t * t * (3.0 - 2.0 * t);
 }
 
 // The period in full-rate samples near `coarse`, the decimated analysis's
@@ -164,9 +194,14 @@ int PitchCorrector::hopSamples() const { return static_cast<int>(roundHalfAway(k
 int PitchCorrector::minLag() const { return std::max(static_cast<int>(analysisRate / 850.0), 2); }
 int PitchCorrector::maxLag() const { return std::min(static_cast<int>(analysisRate / 70.0), kMaxLag); }
 
+bool PitchCorrector::periodFits(double periodSamples) {
+    const double pair = 2.0 * periodSamples;
+    return pair > 0.0 && pair <= kMaxSweep;
+}
+
 double PitchCorrector::sweepForPeriod(double periodSamples) {
     const double pair = 2.0 * periodSamples;
-    if (!(pair > 0.0) || pair > kMaxSweep) return kDefaultSweep;
+    if (!periodFits(periodSamples)) return kDefaultSweep;
     const double pairs = std::max(1.0, static_cast<double>(roundHalfAway(kDefaultSweep / pair)));
     return pairs * pair <= kMaxSweep ? pairs * pair : (pairs - 1.0) * pair;
 }
@@ -185,6 +220,12 @@ void PitchCorrector::reset(double rate) {
     phase = 0.0;
     sweepSamples = kDefaultSweep;
     pitchSweepSamples = kDefaultSweep;
+    leavingPhase = 0.0;
+    leavingSweepSamples = kDefaultSweep;
+    leavingFadeLeft = 0;
+    respanFadeSamples = std::max(1, static_cast<int>(roundHalfAway(kRespanFadeSeconds * sampleRate)));
+    voiceFits = true;
+    fitGain = 1.0;
     lastFinding = {};
     ratio = 1.0;
     targetRatio = 1.0;
@@ -244,13 +285,23 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
         retuneCoefSpeedMs = controls.retuneSpeed;
     }
 
-    double phases[kRun];
-    double seconds[kRun];
-    double spans[kRun];
-    bool aboves[kRun];
+    // Room for a whole quad from any sample of the run.
+    constexpr int kLanes = kRun + 3;
+    double phases[kLanes];
+    double seconds[kLanes];
+    double spans[kLanes];
+    bool aboves[kLanes];
+    // The leaving pair's phases and span, and its weight (0 past its fade),
+    // from the first sample it sounds in (fadeFrom) to the end of the run.
+    double leavingPhases[kLanes];
+    double leavingSeconds[kLanes];
+    double leavingSpans[kLanes];
+    double leavingWeights[kLanes];
     const uint64_t untilAnalysis = nextAnalysis - sampleCount;  // at least 1
     const int n = static_cast<int>(std::min<uint64_t>({static_cast<uint64_t>(frames), kRun, untilAnalysis}));
     run.frames = n;
+    if (n < 1) return;  // nothing asked for
+    int fadeFrom = n;
     const int firstWrite = writeIndex;  // the slot of the run's first sample
     for (int k = 0; k < n; ++k) {
         const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
@@ -272,12 +323,20 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
             nextAnalysis += static_cast<uint64_t>(hopSamples());
         }
         ratio = retuneCoef * ratio + retuneRest * targetRatio;
+        const double fitTarget = voiceFits ? 1.0 : 0.0;
+        fitGain = fitTarget > fitGain ? std::min(fitGain + hardTuneStep, fitTarget)
+                                      : std::max(fitGain - hardTuneStep, fitTarget);
+        run.fitGains[k] = fitGain;
         const bool above = ratio >= 1.0;
-        phase = advanceSweep(phase, std::fabs(1.0 - ratio), sweepSamples, pitchSweepSamples);
+        const double delayStep = std::fabs(1.0 - ratio);
+        phase = advanceSweep(phase, delayStep, sweepSamples, pitchSweepSamples);
+        const bool leaving = leavingFadeLeft > 0;
+        if (leaving) leavingPhase = advanceSweep(leavingPhase, delayStep, leavingSweepSamples, leavingSweepSamples);
         if (above != ratioAtOrAboveOne) {
             // The two delay formulas meet when the phase is mirrored; without this
             // both taps jump at full weight every time the ratio crosses 1.
             phase = wrapPhase(1.0 - phase);
+            leavingPhase = wrapPhase(1.0 - leavingPhase);
             ratioAtOrAboveOne = above;
         }
         run.ratios[k] = ratio;
@@ -285,45 +344,107 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
         seconds[k] = wrapPhase(phase + 0.5);
         spans[k] = sweepSamples;
         aboves[k] = above;
+        if (leaving || fadeFrom < n) {
+            fadeFrom = std::min(fadeFrom, k);
+            leavingPhases[k] = leavingPhase;
+            leavingSeconds[k] = wrapPhase(leavingPhase + 0.5);
+            leavingSpans[k] = leavingSweepSamples;
+            leavingWeights[k] = leaving ? leavingWeight(leavingFadeLeft--, respanFadeSamples) : 0.0;
+        }
     }
+    const int fading = n - fadeFrom;  // samples from the first the leaving pair sounds in
 
     if constexpr (std::is_same_v<Math, FastMath>) {
         // Whole quads: the lanes past the run get a phase, span and flag
         // within their ranges, and are not kept.
-        for (int k = n; k % 4 != 0; ++k) {
+        for (int k = n; k < n + 3; ++k) {
             phases[k] = 0.0;
             seconds[k] = 0.5;
             spans[k] = kDefaultSweep;
             aboves[k] = true;
+            leavingPhases[k] = 0.0;
+            leavingSeconds[k] = 0.5;
+            leavingSpans[k] = kDefaultSweep;
         }
         fastTaps(inputRing, firstWrite, phases, seconds, spans, aboves, n, run.shifted, run.dry);
+        if (fading > 0) {
+            double leavingShifted[kRun];
+            double unusedDry[kRun];
+            const int f = fadeFrom;
+            fastTaps(inputRing, firstWrite + f, leavingPhases + f, leavingSeconds + f, leavingSpans + f, aboves + f,
+                     fading, leavingShifted + f, unusedDry + f);
+            blendLeaving(leavingShifted + f, leavingWeights + f, fading, run.shifted + f);
+        }
         return;
     }
-    for (int k = 0; k < n; ++k) {
+    // The crossfaded pair of taps of sample k.
+    auto pair = [&](int k, const double* firsts, const double* secondsOfPair, const double* spansOfPair) {
         const int w = (firstWrite + k + 1) & kInputMask;  // writeIndex after the sample
-        const double span = spans[k];
-        const double shortest = kCentreDelay - 0.5 * span;
-        const bool above = aboves[k];
         auto tap = [&](double p) {
-            const double delay = above ? shortest + span - span * p : shortest + span * p;
             // Always positive (the taps reach back at most kMaxSweep samples), so
             // truncation is the floor.
-            const double position = w - delay + kInputRingSize;
+            const double position = w - tapDelay(p, spansOfPair[k], aboves[k]) + kInputRingSize;
             const int i0 = static_cast<int>(position);
             const double fraction = position - i0;
             const double a = inputRing[i0 & kInputMask];
             const double b = inputRing[(i0 + 1) & kInputMask];
             return a + (b - a) * fraction;
         };
-        const double weight = 0.5 - 0.5 * Math::cosOfTurns(phases[k]);
-        run.shifted[k] = weight * tap(phases[k]) + (1.0 - weight) * tap(seconds[k]);
-        run.dry[k] = inputRing[(w - (kDrySamples + 1)) & kInputMask];
+        const double weight = 0.5 - 0.5 * Math::cosOfTurns(firsts[k]);
+        return weight * tap(firsts[k]) + (1.0 - weight) * tap(secondsOfPair[k]);
+    };
+    for (int k = 0; k < n; ++k) {
+        run.shifted[k] = pair(k, phases, seconds, spans);
+        run.dry[k] = inputRing[(firstWrite + k + 1 - (kDrySamples + 1)) & kInputMask];
     }
+    if (fading > 0) {
+        double leavingShifted[kRun];
+        for (int k = fadeFrom; k < n; ++k) leavingShifted[k] = pair(k, leavingPhases, leavingSeconds, leavingSpans);
+        blendLeaving(leavingShifted + fadeFrom, leavingWeights + fadeFrom, fading, run.shifted + fadeFrom);
+    }
+}
+
+void PitchCorrector::respanFor(double periodSamples, bool onset) {
+    // At rest at a wrap, the wrap itself takes the new span without a jump.
+    if (leavingFadeLeft > 0 || phase == 0.0 || phase == 0.5) return;
+    const double halfSpan = 0.5 * sweepSamples / periodSamples;  // in periods
+    const double whole = std::round(halfSpan);
+    const bool fits = whole >= 1.0 && std::fabs(halfSpan - whole) <= kRespanTolerance;
+    if (fits && !onset) return;
+
+    // The new pair starts with a tap on the tap that carries the sound (the
+    // weightier one), or a whole number of periods from it when the new span
+    // does not reach it; its partner is another whole number of periods away,
+    // so the two sound in phase from the start. At an onset the old taps
+    // still read what came before the voice, so the new pair starts instead
+    // with a tap the whole number of periods from the carrier that is nearest
+    // the centre delay: the voice then comes out on the dry signal's timing,
+    // not up to 17 ms early or late.
+    const bool above = ratioAtOrAboveOne;
+    const double firstWeight = 0.5 - 0.5 * std::cos(kTwoPi * phase);
+    const double carrier = firstWeight >= 0.5 ? phase : wrapPhase(phase + 0.5);
+    const double carried = tapDelay(carrier, sweepSamples, above);
+    const double span = pitchSweepSamples;
+    const double lo = kCentreDelay - 0.5 * span;
+    const double hi = kCentreDelay + 0.5 * span;
+    double delay = carried;
+    if (onset) delay += std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
+    if (delay < lo) {
+        delay += std::ceil((lo - delay) / periodSamples) * periodSamples;
+    } else if (delay >= hi) {
+        delay -= (std::floor((delay - hi) / periodSamples) + 1.0) * periodSamples;
+    }
+    leavingPhase = phase;
+    leavingSweepSamples = sweepSamples;
+    leavingFadeLeft = respanFadeSamples;
+    phase = wrapPhase(above ? (hi - delay) / span : (delay - lo) / span);
+    sweepSamples = span;
 }
 
 void PitchCorrector::finishRun(const Run& run, float* output, const PitchControls& controls) {
     const bool hardTune = controls.flexTune < kHardTuneFlex;
     for (int k = 0; k < run.frames; ++k) {
+        const double fit = run.fitGains[k];
         const double r = run.ratios[k];
         const bool fullShare = r >= kFullShareAbove || r <= kFullShareBelow;
         const double octaves = fullShare ? 1.0 : std::fabs(std::log2(std::max(r, 0.5)));
@@ -336,7 +457,12 @@ void PitchCorrector::finishRun(const Run& run, float* output, const PitchControl
             const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
             share = std::clamp(base * controls.mix, 0.0, 1.0);
         }
-        output[k] = guardSample(run.dry[k] * (1.0 - share) + run.wet[k] * share);
+        if (silentWhenUnfit) {
+            output[k] = guardSample((run.dry[k] * (1.0 - share) + run.wet[k] * share) * fit);
+        } else {
+            share *= fit;
+            output[k] = guardSample(run.dry[k] * (1.0 - share) + run.wet[k] * share);
+        }
     }
 }
 
@@ -353,7 +479,25 @@ PitchCorrector::PeriodFinding PitchCorrector::findPeriod() const {
     PeriodFinding finding;
     finding.atSample = sampleCount;
     const RingStretch decimated{decimatedRing, kDecimatedRingSize, (decimatedIndex - 1) & kDecimatedMask, kWindow};
-    const LagPeak peak = findLagPeak(decimated, minLag(), maxLag(), kLagPenalty);
+    LagPeak peak = findLagPeak(decimated, minLag(), maxLag(), kLagPenalty);
+    if (peak.lag == minLag()) {
+        // A low, smooth voice correlates well with itself at the shortest
+        // lags, and R falls from there: the shortest lag then wins on its
+        // penalty alone though it is no period at all (a 75 Hz sine read as
+        // 900 Hz). A real period there is a peak; otherwise the search runs
+        // again from the bottom of the fall.
+        const double energy = windowEnergy(decimated);
+        double r = peak.r;
+        double below = normalisedCorrelation(decimated, energy, peak.lag - 1);
+        if (below > r) {
+            int lag = peak.lag;
+            for (double next; lag < maxLag() && (next = normalisedCorrelation(decimated, energy, lag + 1)) < r;
+                 ++lag) {
+                r = next;
+            }
+            peak = findLagPeak(decimated, lag, maxLag(), kLagPenalty);
+        }
+    }
     finding.correlation = peak.r;
     if (peak.lag < 0 || peak.r < kMinCorrelation) return finding;
     finding.pitched = true;
@@ -370,6 +514,7 @@ PitchCorrector::PeriodFinding PitchCorrector::findPeriod() const {
 void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCorrector* twin) {
     // A twin fed the same samples since the same reset has just found the
     // same period; its finding is taken rather than searched for again.
+    const bool wasPitched = lastFinding.pitched;
     lastFinding = twin != nullptr && twin->lastFinding.atSample == sampleCount ? twin->lastFinding : findPeriod();
     const double bestR = lastFinding.correlation;
     if (!lastFinding.pitched) {
@@ -393,6 +538,17 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         return;
     }
     pitchSweepSamples = sweepForPeriod(period);
+    voiceFits = periodFits(period);
+    if (!voiceFits) {
+        // No span holds two periods: the voice is left as sung.
+        targetRatio = 1.0;
+        targetNote = -1;
+        heldNote = -1;
+        heldCount = 0;
+        confidence = bestR;
+        return;
+    }
+    respanFor(period, !wasPitched);
 
     const PitchTarget t = choosePitchTarget(detectedFrequency, controls, {heldNote, heldCount, fastNote, slowNote});
     heldNote = t.hold.heldNote;

@@ -47,10 +47,24 @@ struct PitchCorrector {
     double fastNote = 0.0;
     double slowNote = 0.0;
     FormantBalance balance;
-    // Span the taps sweep now, and the span the latest analysis asks for; the
-    // span changes only when a tap wraps, where it moves neither tap.
+    // Span the taps sweep now, and the span the latest analysis asks for. A
+    // small change waits for a tap's wrap, where it moves neither tap; a span
+    // that no longer fits the voice's period is left at once (respan).
     double sweepSamples = kDefaultSweep;
     double pitchSweepSamples = kDefaultSweep;
+    // The pair of taps a respan left, sweeping on as before while it fades
+    // out over respanFadeSamples; leavingFadeLeft counts the samples to go.
+    double leavingPhase = 0.0;
+    double leavingSweepSamples = kDefaultSweep;
+    int32_t leavingFadeLeft = 0;
+    int32_t respanFadeSamples = 1;
+    // Whether two periods of the latest pitched voice fit a span around the
+    // centre delay. Where they do not, the voice is not shifted: fitGain
+    // ramps over 10 ms from the wet share to the dry voice, or, for a
+    // corrector that is silentWhenUnfit (a harmony voice), to silence.
+    bool voiceFits = true;
+    double fitGain = 1.0;
+    bool silentWhenUnfit = false;  // set by the owner; reset keeps it
     // Side of 1 the ratio was on at the previous sample; a change mirrors the
     // sweep phase so the tap delays stay continuous.
     bool ratioAtOrAboveOne = true;
@@ -96,6 +110,7 @@ struct PitchCorrector {
     struct Run {
         int frames = 0;
         double ratios[kRun];
+        double fitGains[kRun];  // fitGain after each sample
         double shifted[kRun];
         double dry[kRun];
         double wet[kRun];
@@ -116,6 +131,13 @@ struct PitchCorrector {
     // periods, so a wrap jumps by whole periods and the taps, half a span
     // apart, stay in phase; kDefaultSweep where two periods do not fit.
     static double sweepForPeriod(double periodSamples);
+    // Whether two periods fit within the widest span.
+    static bool periodFits(double periodSamples);
+    // When the span no longer holds a whole number of `periodSamples` in half
+    // of it, or at an `onset` (the first pitched analysis after none),
+    // moves the taps to a new pair on the span that fits, and fades the old
+    // pair out.
+    void respanFor(double periodSamples, bool onset);
 };
 
 }  // namespace zantrel

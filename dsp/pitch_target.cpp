@@ -11,6 +11,11 @@ constexpr double kMaxHumanizeCut = 0.65;
 constexpr int kMaxHeldCount = 50;
 constexpr double kRestartJump = 0.6;        // semitones within one note that restart the smoothing
 constexpr double kMaxVibrato = 0.35;        // semitones
+// The analysis window (about 46 ms at every rate) reaches back before a
+// note's start for its first analyses, and those readings lean towards what
+// came before; the smoothing restarts at each of them, or it would carry
+// their error as a vibrato for hundreds of milliseconds.
+constexpr int kOnsetAnalyses = 3;
 // 1 - e^(-hop / tau) for the nominal 20 ms hop with 20 ms and 120 ms.
 constexpr double kFastStep = 0.6321205588285577;
 constexpr double kSlowStep = 0.15351827510938598;
@@ -50,7 +55,7 @@ PitchTarget choosePitchTarget(double detectedHz, const PitchControls& controls, 
         h.slowNote = o;
     } else {
         h.heldCount = std::min(h.heldCount, kMaxHeldCount - 1) + 1;
-        if (std::fabs(o - h.slowNote) > kRestartJump) {
+        if (h.heldCount < kOnsetAnalyses || std::fabs(o - h.slowNote) > kRestartJump) {
             h.fastNote = o;
             h.slowNote = o;
         } else {

@@ -205,6 +205,24 @@ TEST(PitchCorrector, CorrectsASharpToneToTheNearestNote) {
     }
 }
 
+// A low sine correlates well with itself at the shortest lags searched; those
+// are no period, and the search goes on to the real one.
+TEST(PitchCorrector, LowSineIsReadAtItsOwnPeriod) {
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0}) {
+        for (double hz : {74.7, 88.6, 100.3}) {
+            auto c = freshCorrector(rate);
+            run(*c, test::sine(hz, rate, static_cast<int>(0.2 * rate), 0.4), PitchControls{});
+            EXPECT_NEAR(test::centsBetween(c->detectedFrequency, hz), 0.0, 5.0) << rate << " Hz, " << hz << " Hz sine";
+        }
+    }
+    // A voice at the top of the range, its period on the shortest lag, keeps it.
+    for (double hz : {900.0, 910.0}) {
+        auto c = freshCorrector(44100);
+        run(*c, test::sine(hz, 44100, 8820, 0.4), PitchControls{});
+        EXPECT_NEAR(test::centsBetween(c->detectedFrequency, hz), 0.0, 5.0) << hz;
+    }
+}
+
 // An even number of periods as near 1536 samples as fits around the centre
 // delay of 1024 (at most 2046 samples, so the shortest delay is one sample);
 // 1536 where two periods do not fit or there is no period.
@@ -244,6 +262,65 @@ TEST(PitchCorrector, SweepSpanFollowsTheVoice) {
             EXPECT_LE(c->sweepSamples, PitchCorrector::kMaxSweep);
         } else {
             EXPECT_EQ(c->sweepSamples, 1536.0) << k.rate << " Hz, note " << k.note;
+        }
+    }
+}
+
+// A new period is met within one analysis hop, not at the next wrap (which
+// a small correction reaches only seconds later): the span fits the period
+// of the latest analysis, and the shifter gets there by fading a new pair of
+// taps in, so the output steps no more than the input does.
+TEST(PitchCorrector, SpanFitsANewPeriodWithinOneHop) {
+    for (double rate : {44100.0, 48000.0, 96000.0}) {
+        const int segment = static_cast<int>(0.5 * rate);
+        // 20 cents sharp, then the notes jump by large and small intervals.
+        const std::vector<double> sung = {57.2, 64.8, 52.3, 53.1, 69.25};
+        const std::vector<float> in = noteSequence(sung, rate, segment);
+        PitchControls controls;
+        controls.flexTune = 0.0;
+        auto c = freshCorrector(rate);
+        std::vector<float> out(in.size());
+        int respans = 0;
+        uint64_t lastAnalysis = 0;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const uint64_t analysesBefore = c->nextAnalysis;
+            const int fadeBefore = c->leavingFadeLeft;
+            out[i] = c->process(in[i], controls);
+            respans += c->leavingFadeLeft > fadeBefore;
+            if (c->nextAnalysis != analysesBefore) {
+                lastAnalysis = c->sampleCount;
+                const double period = c->lastFinding.period;
+                if (!c->lastFinding.pitched) continue;
+                // Half the span is a whole number of the new periods, to the tolerance.
+                const double half = 0.5 * c->sweepSamples / period;
+                ASSERT_NEAR(half, std::round(half), 0.02) << rate << " Hz, sample " << i;
+                ASSERT_GE(std::round(half), 1.0);
+            }
+        }
+        EXPECT_GE(respans, 4) << rate << ": each new note is met by a respan";
+        EXPECT_GT(lastAnalysis, 0u);
+        const double inStep = test::largestStep(in);
+        const double outStep = test::largestStep(out, PitchCorrector::kDrySamples);
+        EXPECT_LT(outStep, 1.5 * inStep) << rate;
+    }
+}
+
+// A steady tone keeps its taps: after the first analyses settle the span,
+// no respan starts, so steady figures are those of the plain sweep.
+TEST(PitchCorrector, SteadyToneNeverRespans) {
+    for (double rate : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0}) {
+        for (double note : {45.3, 57.8, 69.4, 76.1}) {
+            auto c = freshCorrector(rate);
+            PitchControls controls;
+            controls.flexTune = 0.0;
+            const std::vector<float> in = noteSequence({note}, rate, static_cast<int>(1.0 * rate));
+            int respans = 0;
+            for (size_t i = 0; i < in.size(); ++i) {
+                const int fadeBefore = c->leavingFadeLeft;
+                c->process(in[i], controls);
+                if (i > static_cast<size_t>(0.1 * rate)) respans += c->leavingFadeLeft > fadeBefore;
+            }
+            EXPECT_EQ(respans, 0) << rate << " Hz, note " << note;
         }
     }
 }

@@ -117,6 +117,25 @@ TEST(PitchTarget, HoldCountsUpToFiftyAndHumanizeFollowsIt) {
     EXPECT_DOUBLE_EQ(amounts[59], 0.35);
 }
 
+// The first three analyses of a note see its start in their window; each
+// restarts the smoothing, so their leaning readings leave no vibrato term.
+TEST(PitchTarget, FirstAnalysesOfANoteRestartTheSmoothing) {
+    PitchControls p;
+    p.flexTune = 100.0;
+    NoteHold hold;
+    for (double note : {69.2, 69.1, 69.05}) {
+        const PitchTarget t = choosePitchTarget(hzOfNote(note), p, hold);
+        hold = t.hold;
+        EXPECT_NEAR(hold.fastNote, note, 1e-9);
+        EXPECT_EQ(hold.fastNote, hold.slowNote);
+        EXPECT_NEAR(t.shiftSemitones, 0.0, 1e-12) << note;
+    }
+    EXPECT_EQ(hold.heldCount, 2);
+    const PitchTarget fourth = choosePitchTarget(hzOfNote(69.0), p, hold);
+    EXPECT_NEAR(fourth.hold.slowNote, 69.05 - 0.15351827510938598 * 0.05, 1e-9);
+    EXPECT_NEAR(fourth.hold.fastNote, 69.05 - 0.6321205588285577 * 0.05, 1e-9);
+}
+
 TEST(PitchTarget, SmoothedNotesAndVibrato) {
     PitchControls p;
     p.flexTune = 100.0;  // keep the note-distance term out: 69.1 lies in the window

@@ -8,6 +8,7 @@
 #include <map>
 #include <utility>
 #include <string>
+#include <tuple>
 
 #include "host/audio_file.h"
 
@@ -20,8 +21,14 @@ constexpr const char* kShortPhrase = "Sing me the song of the sea.";
 constexpr const char* kLongPhrase =
     "Sing me the song of the sea. The quiet harbour lights were shining over the water, "
     "and every sailor sang along.";
+constexpr double kSpeakerSeconds = 12.0;
+constexpr const char* kSpeakerPhrase =
+    "Early in the morning we rowed across the lake, singing all the way. "
+    "The water was calm and grey, and a heron lifted slowly from the reeds. "
+    "By noon the wind had turned, so we pulled the boat ashore and waited "
+    "under the old willow until the rain had passed.";
 
-std::vector<float> spoken(double sampleRate, const char* phrase, double seconds) {
+std::vector<float> spoken(double sampleRate, const char* phrase, double seconds, const char* speaker = "en-us") {
     const char* base = std::getenv("TMPDIR");
     std::string dir = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/zantrel-voice-XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) return {};
@@ -29,7 +36,7 @@ std::vector<float> spoken(double sampleRate, const char* phrase, double seconds)
     const std::string voice = dir + "/voice.wav";
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.0f", sampleRate);
-    const std::string command = "espeak-ng -v en-us -s 170 -w '" + raw +
+    const std::string command = std::string("espeak-ng -v ") + speaker + " -s 170 -w '" + raw +
                                 "' '" + phrase + "' >/dev/null 2>&1 && sox '" + raw + "' -r " + rate +
                                 " -c 1 -b 32 -e floating-point '" + voice + "' trim 0 " + std::to_string(seconds) +
                                 " norm -3 >/dev/null 2>&1";
@@ -67,12 +74,13 @@ std::vector<float> synthesised(double sampleRate, double seconds) {
     return x;
 }
 
-// Made once per phrase and rate and kept for the process.
-const std::vector<float>& madeOnce(double sampleRate, const char* phrase, double seconds) {
-    static std::map<std::pair<const char*, double>, std::vector<float>> made;
-    auto [it, fresh] = made.try_emplace({phrase, sampleRate});
+// Made once per phrase, speaker and rate and kept for the process.
+const std::vector<float>& madeOnce(double sampleRate, const char* phrase, double seconds,
+                                   const char* speaker = "en-us") {
+    static std::map<std::tuple<const char*, const char*, double>, std::vector<float>> made;
+    auto [it, fresh] = made.try_emplace({phrase, speaker, sampleRate});
     if (fresh) {
-        it->second = spoken(sampleRate, phrase, seconds);
+        it->second = spoken(sampleRate, phrase, seconds, speaker);
         if (it->second.empty()) {
             std::fprintf(stderr, "voice sample: espeak-ng/sox unavailable, using a synthesised voice\n");
             it->second = synthesised(sampleRate, seconds);
@@ -87,6 +95,10 @@ const std::vector<float>& voiceSample(double sampleRate) { return madeOnce(sampl
 
 const std::vector<float>& longVoiceSample(double sampleRate) {
     return madeOnce(sampleRate, kLongPhrase, kLongSeconds);
+}
+
+const std::vector<float>& speakerSample(double sampleRate, Speaker speaker) {
+    return madeOnce(sampleRate, kSpeakerPhrase, kSpeakerSeconds, speaker == Speaker::female ? "en-us+f3" : "en-us");
 }
 
 std::vector<std::vector<float>> stereoVoice(double sampleRate) { return stereoOf(voiceSample(sampleRate)); }

@@ -11,6 +11,10 @@ namespace zantrel::test {
 const std::vector<float>& voiceSample(double sampleRate);
 // About six seconds of the same kind: two sentences with their pauses.
 const std::vector<float>& longVoiceSample(double sampleRate);
+// About twelve seconds of four sentences, spoken by espeak-ng's male or
+// female voice (the same fallback as above).
+enum class Speaker { male, female };
+const std::vector<float>& speakerSample(double sampleRate, Speaker speaker);
 // Left the voice, right the voice 23 frames later and 3 dB softer.
 std::vector<std::vector<float>> stereoOf(const std::vector<float>& voice);
 // stereoOf(voiceSample(sampleRate)).

@@ -137,6 +137,37 @@ INSTANTIATE_TEST_SUITE_P(EveryRate, HarmonyShifter,
                                          RateTable{192000, {k205, k405, k225, k640}}),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param.rate)); });
 
+// ---- Voices too low to shift ----
+
+// Below about 94 Hz at 96 kHz and 188 Hz at 192 kHz two periods do not fit
+// the widest sweep; there the voices fall silent rather than sing a wrong
+// note, while the dry voice still plays. They come back when the voice rises.
+constexpr double kSilentDb = 40.0;
+
+TEST(HarmonyLowVoices, FallSilentWhereTwoPeriodsDoNotFit) {
+    struct Case {
+        double rate;
+        double lowHz;   // too low
+        Tone fitting;   // high enough
+    };
+    for (const Case& c : {Case{96000, 80.0, k113}, Case{192000, 150.0, k205}}) {
+        const int part = static_cast<int>(0.8 * c.rate);
+        std::vector<float> in = sine(c.lowHz, c.rate, part, 0.5);
+        const std::vector<float> rising = sine(c.fitting.hz, c.rate, part, 0.5);
+        in.insert(in.end(), rising.begin(), rising.end());
+        const Channels out = renderHarmony(c.rate, in, harmonyControls(2, -3));
+        ASSERT_EQ(out.size(), 2u);
+        const int begin = static_cast<int>(0.3 * c.rate);
+        const double inputDb = rmsDb(in, begin, part);
+        for (size_t voice = 0; voice < 2; ++voice) {
+            const std::string what = std::to_string(c.lowHz) + " Hz at " + std::to_string(c.rate) + ", voice " + "AB"[voice];
+            EXPECT_LT(rmsDb(out[voice], begin, part), inputDb - kSilentDb) << what;
+            const double backDb = rmsDb(out[voice], part + begin, 2 * part);
+            EXPECT_GT(backDb, rmsDb(in, part + begin, 2 * part) - 6.0) << what << ": back at " << c.fitting.hz << " Hz";
+        }
+    }
+}
+
 // ---- Splices on a voice ----
 
 // Frames at which a voice's shifter splices: a tap wraps (the sweep phase

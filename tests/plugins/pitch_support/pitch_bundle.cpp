@@ -70,6 +70,19 @@ std::vector<host::ParamPoint> hardTuning(const std::vector<host::ParamPoint>& mo
 
 double hzOfNote(double note, double referenceHz) { return referenceHz * std::exp2((note - 69.0) / 12.0); }
 
+const std::vector<host::ParamPoint>& fastestHardTune() {
+    static const std::vector<host::ParamPoint> settings = {{2, 0, 0.0}, {3, 0, 0.0}, {5, 0, 1.0}};
+    return settings;
+}
+
+std::vector<float> renderPitchMono(double sampleRate, const std::vector<float>& in, int32_t blockSize,
+                                   const std::vector<host::ParamPoint>& settings) {
+    BundleSession s = openPitch(sampleRate, 1, blockSize);
+    if (!s) return {};
+    const Channels out = render(*s.plugin, {in}, blockSize, settings);
+    return out.empty() ? std::vector<float>{} : out[0];
+}
+
 std::vector<float> harmonicTone(double hz, double sampleRate, int frames, double amplitude) {
     std::vector<float> out(static_cast<size_t>(frames));
     const double step = kTwoPi * hz / sampleRate;

@@ -39,6 +39,14 @@ double slotValue(int midiNote);
 std::vector<host::ParamPoint> hardTuning(const std::vector<host::ParamPoint>& more = {});
 
 double hzOfNote(double note, double referenceHz = 440.0);
+// Retune speed 0, flex tune 0 and mix 100 %: the fastest hard tuning
+// (chromatic, as by default).
+const std::vector<host::ParamPoint>& fastestHardTune();
+// `in` through a mono instance at `sampleRate` in blocks of `blockSize`
+// with `settings`; empty when the bundle fails.
+std::vector<float> renderPitchMono(double sampleRate, const std::vector<float>& in, int32_t blockSize,
+                                   const std::vector<host::ParamPoint>& settings);
+
 // A steady tone of three harmonics, continuous phase, at `hz`.
 std::vector<float> harmonicTone(double hz, double sampleRate, int frames, double amplitude = 0.4);
 
