@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -119,6 +120,51 @@ ZANTREL_LANE_KERNEL(fastTapDelays, (const double* phase, int frames, double base
     }
 })
 
+// Where each frame's tap of a voice reads the line: the sample at `here`
+// and the one after it, `next` (the line wraps), weighted by 1 - fraction
+// and fraction, several frames at a time. The write position of frame i is
+// w0 + i, wrapped; a read position a hair below 0 can round up to exactly
+// the length when wrapped, which is position 0 of the next lap, read with
+// fraction 0. Positions lie in [0, length), below 2^31, where a conversion
+// to a 32-bit whole number truncates as the one to size_t does.
+ZANTREL_LANE_KERNEL(tapPositions, (const double* delay, int frames, size_t w0, size_t length, int32_t* here,
+                                   int32_t* next, double* fraction), {
+    constexpr int kLanes = sizeof(Lanes) / sizeof(double);
+    using Whole = int32_t __attribute__((vector_size(sizeof(Lanes) / 2)));
+    const double lengthAsDouble = static_cast<double>(length);
+    const auto last = static_cast<int32_t>(length - 1);
+    Lanes w;
+    for (int lane = 0; lane < kLanes; ++lane) {
+        const size_t at = w0 + static_cast<size_t>(lane);
+        w[lane] = static_cast<double>(at >= length ? at - length : at);
+    }
+    int i = 0;
+    for (; i + kLanes <= frames; i += kLanes) {
+        Lanes p = w - loadLanes<Lanes>(delay + i);
+        const auto wraps = p < 0.0;
+        p = wraps ? p + lengthAsDouble : p;
+        p = (wraps & (p >= lengthAsDouble)) ? p - lengthAsDouble : p;
+        const Whole h = __builtin_convertvector(p, Whole);
+        storeLanes(fraction + i, p - __builtin_convertvector(h, Lanes));
+        const Whole n = h == last ? Whole{} : h + 1;
+        std::memcpy(here + i, &h, sizeof h);
+        std::memcpy(next + i, &n, sizeof n);
+        w = w + static_cast<double>(kLanes);
+        w = w >= lengthAsDouble ? w - lengthAsDouble : w;
+    }
+    for (; i < frames; ++i) {
+        const size_t at = w0 + static_cast<size_t>(i);
+        double p = static_cast<double>(at >= length ? at - length : at) - delay[i];
+        if (p < 0.0) {
+            p += lengthAsDouble;
+            if (p >= lengthAsDouble) p -= lengthAsDouble;
+        }
+        here[i] = static_cast<int32_t>(p);
+        fraction[i] = p - static_cast<double>(here[i]);
+        next[i] = here[i] == last ? 0 : here[i] + 1;
+    }
+})
+
 // The voices spread by the width, blended with the dry input, given the
 // output gain and held to +-8 as std::clamp holds them, several frames at a
 // time.
@@ -169,7 +215,6 @@ void VocalDoubler::processBlockWith(const float* inL, const float* inR, float* o
     const Coefficients& k = coefficients;
     const size_t length = buffer.size();
     float* const line = buffer.data();
-    const double lengthAsDouble = static_cast<double>(length);
     const double lastDelay = static_cast<double>(length - 2);
     const DoublePair driftIncrement = {k.driftIncrementA, k.driftIncrementB};
     const DoublePair gain = {k.gainA, k.gainB};
@@ -183,6 +228,9 @@ void VocalDoubler::processBlockWith(const float* inL, const float* inR, float* o
     double delays[2][kPiece];
     double dry[2][kPiece];
     double voices[2][kPiece];
+    int32_t here[2][kPiece];
+    int32_t next[2][kPiece];
+    double fractions[2][kPiece];
     float rawL[kPiece];
     float rawR[kPiece];
     for (int start = 0; start < frames; start += kPiece) {
@@ -216,23 +264,14 @@ void VocalDoubler::processBlockWith(const float* inL, const float* inR, float* o
             std::copy(inL + start, inL + start + n, rawL);
             std::copy(inR + start, inR + start + n, rawR);
         }
+        for (int v = 0; v < 2; ++v) tapPositions(delays[v], n, w, length, here[v], next[v], fractions[v]);
         for (int i = 0; i < n; ++i) {
             line[w] = static_cast<float>((dry[0][i] + dry[1][i]) * 0.5);
-            // Each voice's tap, read with linear interpolation; a position a
-            // hair below 0 can round up to exactly the length when wrapped,
-            // which is position 0 of the next lap, read with fraction 0.
-            DoublePair p = static_cast<double>(w) - DoublePair{delays[0][i], delays[1][i]};
-            const BitsPair wraps = p < 0.0;
-            p = wraps ? p + lengthAsDouble : p;
-            p = (wraps & (p >= lengthAsDouble)) ? p - lengthAsDouble : p;
-            // Positions lie in [0, length): the signed conversion's value
-            // is the unsigned one's, in one instruction.
-            const auto a0 = static_cast<size_t>(static_cast<int64_t>(p[0]));
-            const auto b0 = static_cast<size_t>(static_cast<int64_t>(p[1]));
-            const DoublePair f = p - DoublePair{static_cast<double>(a0), static_cast<double>(b0)};
-            const DoublePair here = {line[a0], line[b0]};
-            const DoublePair next = {line[a0 + 1 == length ? 0 : a0 + 1], line[b0 + 1 == length ? 0 : b0 + 1]};
-            const DoublePair tap = (1.0 - f) * here + f * next;
+            // Each voice's tap, read with linear interpolation.
+            const DoublePair f = {fractions[0][i], fractions[1][i]};
+            const DoublePair at = {line[here[0][i]], line[here[1][i]]};
+            const DoublePair after = {line[next[0][i]], line[next[1][i]]};
+            const DoublePair tap = (1.0 - f) * at + f * after;
             tone = tone + k.toneStep * (tap - tone);
             voice = gain * tone;
             voices[0][i] = voice[0];
