@@ -7,6 +7,7 @@
 #include "dsp/double_pair.h"
 #include "dsp/dynamics_parts.h"
 #include "dsp/fast_math.h"
+#include "dsp/gain_lanes.h"
 #include "dsp/mix_output.h"
 
 // The quads of fastCuts never cross a call (everything they pass through is
@@ -68,22 +69,15 @@ void fastCuts(const BandGain& g, const double* envelope, int frames, double* gai
     const double ratioShare = 1.0 - 1.0 / std::max(g.ratio, 1.0);
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
-        V e = V{envelope[i], envelope[i + 1], envelope[i + 2], envelope[i + 3]};
-        e = e < dynamics::kLevelFloor ? V{} + dynamics::kLevelFloor : e;
+        const V e = dynamics::flooredEnvelopes(envelope + i);
         const B quiet = e < g.quietBound;
-        if ((quiet[0] & quiet[1] & quiet[2] & quiet[3]) != 0) {  // all four below the threshold
-            for (int lane = 0; lane < 4; ++lane) {
-                gain[i + lane] = g.quietGain;
-                cutDb[i + lane] = g.quietCutDb;
-            }
+        if (dynamics::everyLane(quiet)) {  // all four below the threshold
+            dynamics::storeFour(gain + i, cutDb + i, V{} + g.quietGain, V{} + g.quietCutDb);
             continue;
         }
         const B capped = e > g.cappedBound;
-        if ((capped[0] & capped[1] & capped[2] & capped[3]) != 0) {  // all four cut by "Max cut"
-            for (int lane = 0; lane < 4; ++lane) {
-                gain[i + lane] = g.cappedFastGain;
-                cutDb[i + lane] = g.maxCutDb;
-            }
+        if (dynamics::everyLane(capped)) {  // all four cut by "Max cut"
+            dynamics::storeFour(gain + i, cutDb + i, V{} + g.cappedFastGain, V{} + g.maxCutDb);
             continue;
         }
         // The choices as std::max and std::min make them, NaN lanes included.
@@ -95,10 +89,7 @@ void fastCuts(const BandGain& g, const double* envelope, int frames, double* gai
         const V loud = FastMath::exp2Lanes<V, B>(-cut / 20.0 * FastMath::kLog2Of10);
         const V gains = quiet ? V{} + g.quietGain : loud;
         const V cuts = quiet ? V{} + g.quietCutDb : cut;
-        for (int lane = 0; lane < 4; ++lane) {
-            gain[i + lane] = gains[lane];
-            cutDb[i + lane] = cuts[lane];
-        }
+        dynamics::storeFour(gain + i, cutDb + i, gains, cuts);
     }
     for (; i < frames; ++i) g.frame<FastMath>(envelope[i], gain[i], cutDb[i]);
 }
