@@ -1,11 +1,13 @@
-// Whole plug-ins through our host: `process` on the stereo voice at 48 kHz in
-// 256-frame blocks, each of our bundles followed by the Debian zam-plugins
-// bundle that does the same job (where there is one; for the channel strip,
-// two of them in series), so the figures stand side by side.
+// Whole plug-ins through our host: `process` at 48 kHz in 256-frame blocks,
+// stereo, on each input of bench/bench_input.h; each of our bundles followed
+// by the Debian zam-plugins bundles that do the same job (where there are
+// any; for the channel strip, two of them in series), so the figures stand
+// side by side.
 // A plug-in without a stereo layout runs as two mono instances, one per
 // channel, as hosts place mono effects on stereo tracks.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,82 +65,93 @@ void processBlock(Running& r, const float* l, const float* rr, float* ol, float*
     }
 }
 
-// The bundles one after another on every block, each taking the one
-// before's output, as plug-ins in series on a track.
-void pluginChain(benchmark::State& state, const std::vector<std::string>& bundles) {
-    std::vector<Running> chain;
+// Bundles in series on a track, each taking the one before's output.
+struct Chain {
+    std::vector<Running> plugins;
+    std::vector<float> left = std::vector<float>(bench::kBlock);
+    std::vector<float> right = std::vector<float>(bench::kBlock);
+
+    void block(const float* l, const float* r, float* ol, float* orr, int n) {
+        processBlock(plugins[0], l, r, ol, orr, n);
+        for (size_t i = 1; i < plugins.size(); ++i) {
+            std::copy(ol, ol + n, left.begin());
+            std::copy(orr, orr + n, right.begin());
+            processBlock(plugins[i], left.data(), right.data(), ol, orr, n);
+        }
+    }
+
+    // The whole of a signal, block by block, its output dropped.
+    void play(const test::StereoSignal& in) {
+        std::vector<float> outL(bench::kBlock), outR(bench::kBlock);
+        for (size_t at = 0; at + bench::kBlock <= in.left.size(); at += bench::kBlock) {
+            block(in.left.data() + at, in.right.data() + at, outL.data(), outR.data(), bench::kBlock);
+        }
+    }
+};
+
+// The input of a case: what is measured, and what plays before it.
+struct Input {
+    std::function<test::StereoSignal()> measured;
+    std::function<test::StereoSignal()> before;  // null: nothing
+};
+
+Input inputNamed(const std::string& name) {
+    if (name == "bright") return {[] { return bench::fullScaleBright(); }, nullptr};
+    if (name == "huge") return {[] { return bench::hugeNoise(); }, nullptr};
+    if (name == "afterLoud") {
+        // Envelopes and filter states decay toward the smallest numbers a
+        // double holds once a loud signal stops; measured on the silence
+        // that follows, 20 s on.
+        const auto silence = [] {
+            const std::vector<float> zeros(static_cast<size_t>(bench::kRate) * 20, 0.0f);
+            return test::StereoSignal{zeros, zeros};
+        };
+        return {silence, [silence] {
+                    test::StereoSignal s = bench::fullScaleBright();
+                    const test::StereoSignal quiet = silence();
+                    s.left.insert(s.left.end(), quiet.left.begin(), quiet.left.end());
+                    s.right.insert(s.right.end(), quiet.right.begin(), quiet.right.end());
+                    return s;
+                }};
+    }
+    return {[] { return bench::voiceLike(); }, nullptr};
+}
+
+void pluginCase(benchmark::State& state, const std::vector<std::string>& bundles, const std::string& input) {
+    Chain chain;
     std::string label;
     for (const std::string& bundle : bundles) {
         std::string error;
-        chain.push_back(start(bundle, error));
-        if (chain.back().instances.empty()) {
+        chain.plugins.push_back(start(bundle, error));
+        if (chain.plugins.back().instances.empty()) {
             state.SkipWithError((bundle + ": " + error).c_str());
             return;
         }
-        const bool stereo = chain.back().instances.size() == 1;
+        const bool stereo = chain.plugins.back().instances.size() == 1;
         label += (label.empty() ? "" : ", ") + std::string(stereo ? "stereo" : "two mono instances");
     }
     state.SetLabel(label);
-    std::vector<float> left(bench::kBlock), right(bench::kBlock);
-    bench::runBlocks(state, bench::voiceLike(), [&](const float* l, const float* rr, float* ol, float* orr, int n) {
-        processBlock(chain[0], l, rr, ol, orr, n);
-        for (size_t i = 1; i < chain.size(); ++i) {
-            std::copy(ol, ol + n, left.begin());
-            std::copy(orr, orr + n, right.begin());
-            processBlock(chain[i], left.data(), right.data(), ol, orr, n);
-        }
+    const Input in = inputNamed(input);
+    if (in.before) chain.play(in.before());
+    bench::runBlocks(state, in.measured(), [&](const float* l, const float* r, float* ol, float* orr, int n) {
+        chain.block(l, r, ol, orr, n);
     });
 }
 
-void pluginProcess(benchmark::State& state, const std::string& bundle) { pluginChain(state, {bundle}); }
-
-// The compressor's side chain and envelope decay toward the smallest numbers
-// a double holds once the voice stops; measured on that silence.
-void pluginSilenceAfterVoice(benchmark::State& state, const std::string& bundle) {
-    std::string error;
-    Running r = start(bundle, error);
-    if (r.instances.size() != 1) {
-        state.SkipWithError((bundle + ": " + error).c_str());
-        return;
-    }
-    host::PluginInstance& plugin = *r.instances[0];
-    const test::StereoSignal voice = bench::voiceLike();
-    const std::vector<float> silence(static_cast<size_t>(bench::kRate) * 20, 0.0f);
-    std::vector<std::vector<float>> out;
-    plugin.processAll({voice.left, voice.right}, out, bench::kBlock);
-    plugin.processAll({silence, silence}, out, bench::kBlock);
-    const std::vector<float> block(bench::kBlock, 0.0f);
-    bench::runBlocks(state, test::StereoSignal{block, block},
-                     [&](const float* l, const float* rr, float* ol, float* orr, int n) {
-                         const float* in[] = {l, rr};
-                         float* o[] = {ol, orr};
-                         plugin.processBlock(in, o, n);
-                     });
-}
-
-// Ours in the order of the effect kinds, each followed by its peer if it has one.
+// Every input in turn; on each, ours in the order of the table, each
+// followed by its peer if it has one.
 const bool registered = [] {
-    const char* const bundles[] = {"ZantrelVocalReverb", "ZantrelAutoKey", "ZantrelHarmony", "ZantrelVocoder",
-                                   "ZantrelDeEsser", "ZantrelVocalCompressor", "ZantrelVocalEQ",
-                                   "ZantrelRadioVoice", "ZantrelRobotVox", "ZantrelAutoWah", "ZantrelPulseTremolo"};
-    for (const char* name : bundles) {
-        benchmark::RegisterBenchmark((std::string("pluginProcess/") + name).c_str(), pluginProcess, ours(name));
-        const char* peer = bench::peerOf(name);
-        if (peer != nullptr) {
-            benchmark::RegisterBenchmark((std::string("pluginProcess/") + peer).c_str(), pluginProcess,
-                                         kZamDir + peer + ".vst3");
+    for (const char* input : bench::kBenchInputs) {
+        for (const bench::BenchBundle& b : bench::benchBundles()) {
+            benchmark::RegisterBenchmark(bench::pluginCaseName(input, b.ours).c_str(), pluginCase,
+                                         std::vector<std::string>{ours(b.ours)}, std::string(input));
+            if (b.peerName == nullptr) continue;
+            std::vector<std::string> peers;
+            for (const char* p : b.peers) peers.push_back(kZamDir + p + ".vst3");
+            benchmark::RegisterBenchmark(bench::pluginCaseName(input, b.peerName).c_str(), pluginCase, peers,
+                                         std::string(input));
         }
     }
-    // No zam-plugins bundle corrects pitch, so this one stands alone.
-    benchmark::RegisterBenchmark("pluginProcess/ZantrelPitchCorrector", pluginProcess, ours("ZantrelPitchCorrector"));
-    benchmark::RegisterBenchmark("pluginProcess/ZantrelDoubler", pluginProcess, ours("ZantrelDoubler"));
-    benchmark::RegisterBenchmark("pluginProcess/ZamDelay", pluginProcess, kZamDir + "ZamDelay.vst3");
-    // A channel strip against its peers in series: an equaliser, then a compressor.
-    benchmark::RegisterBenchmark("pluginProcess/ZantrelVoiceChain", pluginProcess, ours("ZantrelVoiceChain"));
-    benchmark::RegisterBenchmark("pluginProcess/ZamEQ2_then_ZamComp", pluginChain,
-                                 std::vector<std::string>{kZamDir + "ZamEQ2.vst3", kZamDir + "ZamComp.vst3"});
-    benchmark::RegisterBenchmark("pluginSilenceAfterVoice/ZantrelVocalCompressor", pluginSilenceAfterVoice,
-                                 ours("ZantrelVocalCompressor"));
     return true;
 }();
 

@@ -12,7 +12,7 @@ void BM_VocalDoubler(benchmark::State& state) {
     doubler.reset(bench::kRate);
     const DoublerControls controls;
     bench::runBlocks(state, bench::voiceLike(), [&](const float* l, const float* r, float* ol, float* orr, int n) {
-        for (int i = 0; i < n; ++i) doubler.process(l[i], r[i], controls, ol[i], orr[i]);
+        doubler.processBlock(l, r, ol, orr, n, controls);
     });
 }
 

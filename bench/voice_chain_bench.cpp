@@ -15,8 +15,8 @@ void BM_VoiceChain(benchmark::State& state) {
     right.reset(bench::kRate);
     const Controls controls;
     bench::runBlocks(state, bench::voiceLike(), [&](const float* l, const float* r, float* ol, float* orr, int n) {
-        for (int i = 0; i < n; ++i) ol[i] = left.process(l[i], controls);
-        for (int i = 0; i < n; ++i) orr[i] = right.process(r[i], controls);
+        left.processBlock(l, ol, n, controls);
+        right.processBlock(r, orr, n, controls);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "dsp/double_pair.h"
 #include "dsp/dynamics_parts.h"
 #include "dsp/fast_math.h"
+#include "dsp/gain_lanes.h"
 #include "dsp/mix_output.h"
 #include "dsp/sample_guard.h"
 
@@ -63,14 +64,10 @@ void fastGains(const GainComputer& g, const double* envelope, int frames, double
     const double ratioShare = 1.0 - 1.0 / std::max(g.ratio, 1.0);
     int i = 0;
     for (; i + 4 <= frames; i += 4) {
-        V e = V{envelope[i], envelope[i + 1], envelope[i + 2], envelope[i + 3]};
-        e = e < dynamics::kLevelFloor ? V{} + dynamics::kLevelFloor : e;
+        const V e = dynamics::flooredEnvelopes(envelope + i);
         const B quiet = e < g.quietBound;
-        if ((quiet[0] & quiet[1] & quiet[2] & quiet[3]) != 0) {  // all four below the knee
-            for (int lane = 0; lane < 4; ++lane) {
-                gain[i + lane] = g.quietGain;
-                reduction[i + lane] = g.quietReduction;
-            }
+        if (dynamics::everyLane(quiet)) {  // all four below the knee
+            dynamics::storeFour(gain + i, reduction + i, V{} + g.quietGain, V{} + g.quietReduction);
             continue;
         }
         const V over = FastMath::kDbPerOctave * FastMath::log2Lanes<V, B>(e) - g.thresholdDb;
@@ -81,10 +78,7 @@ void fastGains(const GainComputer& g, const double* envelope, int frames, double
         const V loud = FastMath::exp2Lanes<V, B>((g.makeupDb - cut) / 20.0 * FastMath::kLog2Of10);
         const V gains = quiet ? V{} + g.quietGain : loud;
         const V cuts = quiet ? V{} + g.quietReduction : cut;
-        for (int lane = 0; lane < 4; ++lane) {
-            gain[i + lane] = gains[lane];
-            reduction[i + lane] = cuts[lane];
-        }
+        dynamics::storeFour(gain + i, reduction + i, gains, cuts);
     }
     for (; i < frames; ++i) g.frame<FastMath>(envelope[i], gain[i], reduction[i]);
 }

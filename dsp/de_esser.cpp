@@ -1,85 +1,190 @@
 #include "dsp/de_esser.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
+#include "dsp/double_pair.h"
 #include "dsp/dynamics_parts.h"
+#include "dsp/fast_math.h"
+#include "dsp/gain_lanes.h"
 #include "dsp/mix_output.h"
+
+// The quads of fastCuts never cross a call (everything they pass through is
+// inlined), so the calling convention of wide vectors does not matter here.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
 namespace {
 
-struct Settings {
-    double splitStep;
-    double attackStep;
-    double releaseStep;
+// The band compressor's settings for a run of frames. Below the threshold
+// the overshoot is exactly 0, and so are the cut and the high band's gain
+// that follow from it; those come from the library once per run, so quiet
+// frames keep every bit whatever Math the loud ones use.
+struct BandGain {
     double thresholdDb;
     double ratio;
     double maxCutDb;
-    bool listen;
-    // Below the threshold the overshoot is exactly 0; the cut and the high
-    // band's gain that follow from it, and the envelope bound that tells.
     double quietBound;
     double quietCutDb;
     double quietGain;
-};
+    // Above this envelope the cut is certainly "Max cut" (NaN when no level
+    // reaches it, as at ratio 1), and FastMath's gain for it.
+    double cappedBound;
+    double cappedFastGain;
 
-// One channel's split and band compressor, its states held as locals for a
-// run of frames.
-struct Channel {
-    double low;
-    double env;
-    double cutDb = 0.0;
+    explicit BandGain(const FxControls& c)
+        : thresholdDb(c[1]), ratio(c[2]), maxCutDb(c[3]), quietBound(dynamics::envelopeSurelyBelow(c[1])) {
+        quietCutDb = cutFor(0.0);
+        quietGain = dynamics::dbToGain(-quietCutDb);
+        const double ratioShare = 1.0 - 1.0 / std::max(ratio, 1.0);
+        const double cappedLevelDb = thresholdDb + std::max(maxCutDb, 0.0) / ratioShare;
+        cappedBound = ratioShare > 0.0 && std::isfinite(cappedLevelDb) ? dynamics::envelopeSurelyAbove(cappedLevelDb)
+                                                                         : std::nan("");
+        cappedFastGain = FastMath::dbToGain(-maxCutDb);
+    }
 
-    // Returns the wet signal of the frame and leaves its cut in cutDb.
-    [[gnu::always_inline]] double process(double x, const Settings& s) {
+    double cutFor(double overDb) const {
+        return std::max(std::min(dynamics::ratioReductionDb(overDb, ratio), maxCutDb), 0.0);
+    }
+
+    template <typename Math>
+    void frame(double envelope, double& gain, double& cutDb) const {
         using namespace dynamics;
-        const double high = splitHighBand(low, x, s.splitStep);
-        env = followEnvelope(env, std::abs(high), s.attackStep, s.releaseStep);
-        double gain = s.quietGain;
-        cutDb = s.quietCutDb;
-        if (!surelyBelow(env, s.quietBound)) {
-            const double over = std::max(levelDb(env) - s.thresholdDb, 0.0);
-            cutDb = std::max(std::min(ratioReductionDb(over, s.ratio), s.maxCutDb), 0.0);
-            gain = dbToGain(-cutDb);
-        }
-        if (s.listen) return high;
-        return low + high * gain;
+        gain = quietGain;
+        cutDb = quietCutDb;
+        if (surelyBelow(envelope, quietBound)) return;
+        cutDb = cutFor(std::max(Math::levelDb(std::max(envelope, kLevelFloor)) - thresholdDb, 0.0));
+        gain = Math::dbToGain(-cutDb);
     }
 };
+
+// FastMath's gains four frames at a time: each lane does what frame() does
+// with FastMath, the branches turned into choices between lanes.
+ZANTREL_AVX_CLONES
+void fastCuts(const BandGain& g, const double* envelope, int frames, double* gain, double* cutDb) {
+    using V = DoubleQuad;
+    using B = BitsQuad;
+    const double ratioShare = 1.0 - 1.0 / std::max(g.ratio, 1.0);
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        const V e = dynamics::flooredEnvelopes(envelope + i);
+        const B quiet = e < g.quietBound;
+        if (dynamics::everyLane(quiet)) {  // all four below the threshold
+            dynamics::storeFour(gain + i, cutDb + i, V{} + g.quietGain, V{} + g.quietCutDb);
+            continue;
+        }
+        const B capped = e > g.cappedBound;
+        if (dynamics::everyLane(capped)) {  // all four cut by "Max cut"
+            dynamics::storeFour(gain + i, cutDb + i, V{} + g.cappedFastGain, V{} + g.maxCutDb);
+            continue;
+        }
+        // The choices as std::max and std::min make them, NaN lanes included.
+        V over = FastMath::kDbPerOctave * FastMath::log2Lanes<V, B>(e) - g.thresholdDb;
+        over = over < 0.0 ? V{} : over;
+        V cut = over * ratioShare;
+        cut = g.maxCutDb < cut ? V{} + g.maxCutDb : cut;
+        cut = cut < 0.0 ? V{} : cut;
+        const V loud = FastMath::exp2Lanes<V, B>(-cut / 20.0 * FastMath::kLog2Of10);
+        const V gains = quiet ? V{} + g.quietGain : loud;
+        const V cuts = quiet ? V{} + g.quietCutDb : cut;
+        dynamics::storeFour(gain + i, cutDb + i, gains, cuts);
+    }
+    for (; i < frames; ++i) g.frame<FastMath>(envelope[i], gain[i], cutDb[i]);
+}
+
+// One channel's split and band envelope over a piece: its low band, high
+// band and envelope at every frame.
+struct Split {
+    double low[256];
+    double high[256];
+    double envelope[256];
+};
+
+// Both channels' wet signals, low band plus the high band at its gain (or the
+// high band alone while listening), through the mix and output stage,
+// several frames at a time.
+ZANTREL_LANE_KERNEL(applyBandGains, (const StereoBlock& b, int start, int frames, const Split* split,
+                                     const double* const* gain, bool listen, const MixOutputStage& out), {
+    constexpr int kLanes = sizeof(Lanes) / sizeof(double);
+    const float* in[2] = {b.left + start, b.right + start};
+    float* o[2] = {b.outLeft + start, b.outRight + start};
+    for (int ch = 0; ch < 2; ++ch) {
+        const Split& s = split[ch];
+        const double* g = gain[ch];
+        int i = 0;
+        for (; i + kLanes <= frames; i += kLanes) {
+            const Lanes high = loadLanes<Lanes>(s.high + i);
+            const Lanes wet = listen ? high : loadLanes<Lanes>(s.low + i) + high * loadLanes<Lanes>(g + i);
+            storeGuarded(o[ch] + i, out.mixed(loadWidened<Lanes>(in[ch] + i), wet));
+        }
+        for (; i < frames; ++i) {
+            const double wet = listen ? s.high[i] : s.low[i] + s.high[i] * g[i];
+            o[ch][i] = out.apply(in[ch][i], wet);
+        }
+    }
+})
 
 }  // namespace
 
-void FxDeEsser::processBlock(const StereoBlock& b, const FxControls& c) {
+template <typename Math>
+void FxDeEsser::processBlockWith(const StereoBlock& b, const FxControls& c) {
     using namespace dynamics;
-    Settings s{onePoleStepForCutoff(c[0], sampleRate),
-               envelopeStepForTime(c[4], sampleRate),
-               envelopeStepForTime(c[5], sampleRate),
-               c[1],
-               c[2],
-               c[3],
-               c[6] > 0.5,
-               envelopeSurelyBelow(c[1]),
-               0.0,
-               0.0};
-    s.quietCutDb = std::max(std::min(ratioReductionDb(0.0, s.ratio), s.maxCutDb), 0.0);
-    s.quietGain = dbToGain(-s.quietCutDb);
+    const double splitStep = onePoleStepForCutoff(c[0], sampleRate);
+    const double attackStep = envelopeStepForTime(c[4], sampleRate);
+    const double releaseStep = envelopeStepForTime(c[5], sampleRate);
+    const bool listen = c[6] > 0.5;
+    const BandGain band(c);
     const MixOutputStage out(c[7], c[8]);
-    Channel left{lowL, envL};
-    Channel right{lowR, envR};
-    for (int i = 0; i < b.frames; ++i) {
-        const double xL = b.left[i];
-        const double xR = b.right[i];
-        const double wetL = left.process(xL, s);
-        const double wetR = right.process(xR, s);
-        b.outLeft[i] = out.apply(xL, wetL);
-        b.outRight[i] = out.apply(xR, wetR);
+
+    // First each channel's split and envelope, which carry from frame to
+    // frame; then each frame's gain from its envelope, frames independent of
+    // one another; then the bands put back together.
+    constexpr int kPiece = 256;
+    Split split[2];
+    double gain[2][kPiece];
+    double cutDb[2][kPiece];
+    for (int start = 0; start < b.frames; start += kPiece) {
+        const int n = std::min(kPiece, b.frames - start);
+        // The two channels side by side, as lanes of a pair: the same
+        // operations as splitHighBand and followEnvelope on each.
+        DoublePair low = {lowL, lowR};
+        DoublePair env = {envL, envR};
+        for (int i = 0; i < n; ++i) {
+            const DoublePair x = {b.left[start + i], b.right[start + i]};
+            low = low + splitStep * (x - low);
+            const DoublePair high = x - low;
+            const DoublePair detector = absolute(high);
+            const DoublePair step = detector > env ? pairOf(attackStep) : pairOf(releaseStep);
+            env = env + step * (detector - env);
+            for (int ch = 0; ch < 2; ++ch) {
+                split[ch].low[i] = low[ch];
+                split[ch].high[i] = high[ch];
+                split[ch].envelope[i] = env[ch];
+            }
+        }
+        lowL = low[0];
+        lowR = low[1];
+        envL = env[0];
+        envR = env[1];
+        for (int ch = 0; ch < 2; ++ch) {
+            Split& s = split[ch];
+            if constexpr (std::is_same_v<Math, FastMath>) {
+                fastCuts(band, s.envelope, n, gain[ch], cutDb[ch]);
+            } else {
+                for (int i = 0; i < n; ++i) band.frame<Math>(s.envelope[i], gain[ch][i], cutDb[ch][i]);
+            }
+        }
+        const double* gains[2] = {gain[0], gain[1]};
+        applyBandGains(b, start, n, split, gains, listen, out);
+        gainReduction = std::max(cutDb[0][n - 1], cutDb[1][n - 1]);
     }
-    if (b.frames > 0) gainReduction = std::max(left.cutDb, right.cutDb);
-    lowL = left.low;
-    envL = left.env;
-    lowR = right.low;
-    envR = right.env;
 }
+
+template void FxDeEsser::processBlockWith<PlainMath>(const StereoBlock&, const FxControls&);
+template void FxDeEsser::processBlockWith<FastMath>(const StereoBlock&, const FxControls&);
+
+void FxDeEsser::processBlock(const StereoBlock& b, const FxControls& c) { processBlockWith<FastMath>(b, c); }
 
 }  // namespace zantrel

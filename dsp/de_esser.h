@@ -15,7 +15,11 @@ struct FxDeEsser : dynamics::DynamicsState {
     // Rows: 0 Frequency Hz, 1 Threshold dBFS, 2 Ratio, 3 Max cut dB, 4 Attack ms,
     // 5 Release ms, 6 Listen, 7 Mix %, 8 Output dB.
     StereoFrame process(float left, float right, const FxControls& c) { return processOneFrame(*this, left, right, c); }
+    // Runs with the fast logarithm and power of ten (see dsp/fast_math.h).
     void processBlock(const StereoBlock& block, const FxControls& c);
+    // Math is PlainMath or FastMath; tests compare the two.
+    template <typename Math>
+    void processBlockWith(const StereoBlock& block, const FxControls& c);
 };
 
 }  // namespace zantrel

@@ -54,6 +54,9 @@ inline double dbToGain(double db) { return std::pow(10.0, db / 20.0); }
 // gives a NaN bound, below which nothing lies.
 inline double envelopeSurelyBelow(double levelDb) { return dbToGain(levelDb) * (1.0 - 1e-6); }
 inline bool surelyBelow(double envelope, double bound) { return std::max(envelope, kLevelFloor) < bound; }
+// Its mirror: an envelope bound a millionth above the one where levelDb
+// reaches `levelDb`, above which levelDb certainly does.
+inline double envelopeSurelyAbove(double levelDb) { return dbToGain(levelDb) * (1.0 + 1e-6); }
 
 // Amount by which a level exceeds the threshold after a quadratic knee kneeDb
 // wide centred on it. Knees of 0.01 dB and narrower are hard, at the knee's top.

@@ -43,6 +43,15 @@ public:
 
     // One frame. Before the first reset the input passes through untouched.
     void process(float inL, float inR, const DoublerControls& controls, float& outL, float& outR);
+    // A run of frames, the same bits as one at a time; the outputs may be
+    // the inputs. Leaves the run's largest |voice| in runPeakA/runPeakB.
+    // Runs with the fast sine (see dsp/fast_math.h).
+    void processBlock(const float* inL, const float* inR, float* outL, float* outR, int frames,
+                      const DoublerControls& controls);
+    // Math is PlainMath or FastMath; tests compare the two.
+    template <typename Math>
+    void processBlockWith(const float* inL, const float* inR, float* outL, float* outR, int frames,
+                          const DoublerControls& controls);
 
     // Line length for a rate already clamped: a quarter second plus spare.
     static size_t lineLength(double clampedRate);
@@ -56,11 +65,10 @@ public:
     double toneB = 0.0;
     double peakA = 0.0;  // |voice| of the last frame, after its level
     double peakB = 0.0;
+    double runPeakA = 0.0;  // the largest |voice| of the last run of frames
+    double runPeakB = 0.0;
 
 private:
-    // The voice's tap at `delayMs`, read with linear interpolation.
-    double readTap(double delayMs) const;
-
     // Coefficients depend on the controls and the rate only. They are
     // recomputed from the same expressions whenever an input to them
     // changes, so they are bit for bit what a per-frame computation gives.

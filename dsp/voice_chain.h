@@ -26,8 +26,18 @@ public:
     // Clamps the rate and clears every state.
     void reset(double rate);
 
-    // One sample through the chain (works before any reset, at 44100 Hz).
+    // One sample through the chain (works before any reset, at 44100 Hz),
+    // with the library's logarithm and power of ten: the reference that
+    // runs of samples are tested against.
     float process(float x, const Controls& controls);
+    // A run of samples; `out` may be `in`. Leaves the run's largest
+    // reduction in runPeakReduction. Runs with the fast logarithm and power
+    // of ten (see dsp/fast_math.h).
+    void processBlock(const float* in, float* out, int frames, const Controls& controls);
+    // With PlainMath the bits of one sample at a time, with FastMath within
+    // a millionth of them; tests compare the two.
+    template <typename Math>
+    void processBlockWith(const float* in, float* out, int frames, const Controls& controls);
 
     double sampleRate = 44100.0;
     double highPassState = 0.0;  // the low part the high-pass removes
@@ -35,6 +45,7 @@ public:
     double presenceState = 0.0;  // the part below the 2.6 kHz split
     double envelope = 0.0;       // compressor detector level, linear
     double gainReduction = 0.0;  // dB of the last sample, >= 0
+    double runPeakReduction = 0.0;  // dB, the largest of the last run of samples
 
 private:
     // Coefficients are recomputed from the same expressions whenever an

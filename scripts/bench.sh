@@ -2,8 +2,9 @@
 # Builds the benchmark program (and the bundles it loads) in release form and
 # runs it: every engine, each whole plug-in beside its zam-plugins peer, our
 # pitch corrector beside x42's fat1; it ends with the table of multiples of
-# real time. Extra arguments go to the program (e.g. --benchmark_filter=Zam,
-# --benchmark_repetitions=3 for medians on a busy machine).
+# real time, each bundle on every input. Extra arguments go to the program
+# (e.g. --benchmark_filter=Zam, --benchmark_repetitions=3 for medians on a
+# busy machine, --benchmark_format=json with the table on standard error).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

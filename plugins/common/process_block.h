@@ -72,5 +72,10 @@ std::optional<BlockOutcome> checkMainBuses(Steinberg::Vst::ProcessData& data, Ma
 // An output channel whose every sample is below this counts as silent.
 inline constexpr float kSilenceLevel = 1e-9f;
 inline bool isSilent(float sample) { return std::fabs(sample) < kSilenceLevel; }
+// Whether every sample of a run is silent, several at a time.
+bool isSilentRun(const float* samples, int frames);
+// The larger of `peak` and the largest |sample| of a run, several at a time;
+// a NaN sample never counts as larger (as std::fmax passes over it).
+double largestMagnitude(const float* samples, int frames, double peak);
 
 }  // namespace zantrel

@@ -89,36 +89,43 @@ void DoublerProcessor::runFrames(ProcessData& data, bool stereo) {
     const zantrel::DoublerControls controls = zantrel::doublerControls(params);
     const AudioBusBuffers& in = data.inputs[0];
     AudioBusBuffers& out = data.outputs[0];
-    // Mono feeds its one channel to both sides of the doubler.
+    // Mono feeds its one channel to both sides of the doubler; a missing
+    // input channel reads as silence.
+    constexpr int32 kPiece = 256;
+    static constexpr float kSilentInput[kPiece] = {};
     const Sample32* inLeft = in.channelBuffers32[0];
     const Sample32* inRight = stereo ? in.channelBuffers32[1] : inLeft;
     Sample32* outLeft = out.channelBuffers32[0];
     Sample32* outRight = stereo ? out.channelBuffers32[1] : nullptr;
 
-    // fmax passes over a NaN, so a NaN sample (which bypass lets through)
-    // does not reach the meters.
+    // A NaN sample (which bypass lets through) never counts as larger, so it
+    // does not reach the meters (as std::fmax passes over it).
+    auto larger = [](double peak, double x) { return x > peak ? x : peak; };
     double inputPeak = 0.0, outputPeak = 0.0, voiceAPeak = 0.0, voiceBPeak = 0.0;
     bool leftSilent = true;
     bool rightSilent = true;
-    for (int32 i = 0; i < data.numSamples; ++i) {
-        const float l = inLeft != nullptr ? inLeft[i] : 0.0f;
-        const float r = inRight != nullptr ? inRight[i] : 0.0f;
-        float yL = 0.0f;
-        float yR = 0.0f;
-        doubler.process(l, r, controls, yL, yR);
-        if (stereo) {
-            outLeft[i] = yL;
-            outRight[i] = yR;
-            rightSilent = rightSilent && zantrel::isSilent(yR);
-            outputPeak = std::fmax(outputPeak, std::fabs(yR));
-        } else {
-            outLeft[i] = (yL + yR) * 0.5f;
+    float yLeft[kPiece];
+    float yRight[kPiece];
+    for (int32 start = 0; start < data.numSamples; start += kPiece) {
+        const int32 n = std::min(kPiece, data.numSamples - start);
+        const Sample32* l = inLeft != nullptr ? inLeft + start : kSilentInput;
+        const Sample32* r = inRight != nullptr ? inRight + start : kSilentInput;
+        // Input peaks first: a stereo block may be processed in place.
+        inputPeak = zantrel::largestMagnitude(r, n, zantrel::largestMagnitude(l, n, inputPeak));
+        float* yL = stereo ? outLeft + start : yLeft;
+        float* yR = stereo ? outRight + start : yRight;
+        doubler.processBlock(l, r, yL, yR, n, controls);
+        voiceAPeak = larger(voiceAPeak, doubler.runPeakA);
+        voiceBPeak = larger(voiceBPeak, doubler.runPeakB);
+        if (!stereo) {
+            for (int32 i = 0; i < n; ++i) outLeft[start + i] = (yL[i] + yR[i]) * 0.5f;
         }
-        leftSilent = leftSilent && zantrel::isSilent(outLeft[i]);
-        outputPeak = std::fmax(outputPeak, std::fabs(outLeft[i]));
-        inputPeak = std::fmax(inputPeak, std::fmax(std::fabs(l), std::fabs(r)));
-        voiceAPeak = std::fmax(voiceAPeak, doubler.peakA);
-        voiceBPeak = std::fmax(voiceBPeak, doubler.peakB);
+        leftSilent = leftSilent && zantrel::isSilentRun(outLeft + start, n);
+        outputPeak = zantrel::largestMagnitude(outLeft + start, n, outputPeak);
+        if (stereo) {
+            rightSilent = rightSilent && zantrel::isSilentRun(outRight + start, n);
+            outputPeak = zantrel::largestMagnitude(outRight + start, n, outputPeak);
+        }
     }
     out.silenceFlags = (leftSilent ? 1u : 0u) | (stereo && rightSilent ? 2u : 0u);
 

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/double_pair.h"
 #include "dsp/sample_guard.h"
-
-// Lanes stay inside the kernel.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace zantrel {
 
@@ -19,22 +15,6 @@ namespace {
 constexpr uint32_t kCarrierId = 0;
 constexpr int kLowestCarrier = 36;
 constexpr int kHighestCarrier = 84;
-
-// Whether every sample lies below kSilenceLevel in magnitude, several at a time.
-ZANTREL_LANE_KERNEL(isSilentRun, (const float* samples, int frames, bool* silent), {
-    constexpr int kLanes = sizeof(Lanes) / sizeof(double);
-    using Bits = decltype(Lanes{} < Lanes{});
-    Bits loud{};  // a lane's bits all set once one of its samples was not below
-    int i = 0;
-    for (; i + kLanes <= frames; i += kLanes) {
-        const Lanes x = loadWidened<Lanes>(samples + i);
-        loud |= ~((x < 0.0 ? -x : x) < kSilenceLevel);
-    }
-    bool quiet = true;
-    for (int lane = 0; lane < kLanes; ++lane) quiet = quiet && loud[lane] == 0;
-    for (; i < frames; ++i) quiet = quiet && isSilent(samples[i]);
-    *silent = quiet;
-})
 
 }  // namespace
 
@@ -102,8 +82,8 @@ FxBlockOutcome fxRunBlock(FxEngine& engine, const FxParams& params, ProcessData&
             // The engine reads a piece before it writes it, so it may write
             // over the host's input.
             engine.processBlock(l, r, outLeft + start, outRight + start, n, bypass);
-            if (leftSilent) isSilentRun(outLeft + start, n, &leftSilent);
-            if (rightSilent) isSilentRun(outRight + start, n, &rightSilent);
+            leftSilent = leftSilent && isSilentRun(outLeft + start, n);
+            rightSilent = rightSilent && isSilentRun(outRight + start, n);
         } else {
             engine.processBlock(l, r, yLeft, yRight, n, bypass);
             for (int32 i = 0; i < n; ++i) {

@@ -93,17 +93,21 @@ bool VoiceProcessor::runChannel(ProcessData& data, size_t channel, const zantrel
     const Sample32* input = data.inputs[0].channelBuffers32[channel];
     Sample32* output = data.outputs[0].channelBuffers32[channel];
     zantrel::VoiceChain& chain = chains[channel];
+    // A missing input channel reads as silence.
+    constexpr int32 kPiece = 256;
+    static constexpr float kSilentInput[kPiece] = {};
     bool silent = true;
-    // fmax passes over a NaN, so a NaN sample (which bypass lets through)
-    // does not reach the meters.
-    for (int32 i = 0; i < data.numSamples; ++i) {
-        const float x = input != nullptr ? input[i] : 0.0f;
-        const float y = chain.process(x, controls);
-        output[i] = y;
-        silent = silent && zantrel::isSilent(y);
-        peaks.input = std::fmax(peaks.input, std::fabs(x));
-        peaks.output = std::fmax(peaks.output, std::fabs(y));
-        peaks.reductionDb = std::fmax(peaks.reductionDb, chain.gainReduction);
+    // A NaN sample (which bypass lets through) never counts as larger, so it
+    // does not reach the meters (as std::fmax passes over it).
+    for (int32 start = 0; start < data.numSamples; start += kPiece) {
+        const int32 n = std::min(kPiece, data.numSamples - start);
+        const float* x = input != nullptr ? input + start : kSilentInput;
+        // The input's peak first: the block may be processed in place.
+        peaks.input = zantrel::largestMagnitude(x, n, peaks.input);
+        chain.processBlock(x, output + start, n, controls);
+        silent = silent && zantrel::isSilentRun(output + start, n);
+        peaks.output = zantrel::largestMagnitude(output + start, n, peaks.output);
+        peaks.reductionDb = std::max(peaks.reductionDb, chain.runPeakReduction);
     }
     return silent;
 }

@@ -1,4 +1,5 @@
 #include "dsp/dynamics_parts.h"
+#include "dsp/fast_math.h"
 #include "dsp/mix_output.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,21 @@ TEST(DynamicsParts, LevelReadsDecibelsAndFloorsAtMinus180) {
     EXPECT_DOUBLE_EQ(levelDb(1e-9), -180.0);
     EXPECT_DOUBLE_EQ(levelDb(0.0), -180.0);
     EXPECT_DOUBLE_EQ(levelDb(1e-300), -180.0);
+}
+
+// The bounds that let a gain computer skip the logarithm lie on the right
+// side of the level by either logarithm, the library's or the fast one.
+TEST(DynamicsParts, SureBoundsBracketTheLevelByEitherLogarithm) {
+    for (double levelDbValue = -170.0; levelDbValue <= 30.0; levelDbValue += 0.37) {
+        const double below = envelopeSurelyBelow(levelDbValue);
+        const double above = envelopeSurelyAbove(levelDbValue);
+        EXPECT_LT(levelDb(below), levelDbValue) << levelDbValue;
+        EXPECT_GT(levelDb(above), levelDbValue) << levelDbValue;
+        EXPECT_LT(FastMath::levelDb(below), levelDbValue) << levelDbValue;
+        EXPECT_GT(FastMath::levelDb(above), levelDbValue) << levelDbValue;
+        EXPECT_NEAR(levelDb(above) - levelDb(below), 2.0 * 20.0 * std::log10(1.0 + 1e-6), 1e-9) << levelDbValue;
+    }
+    EXPECT_TRUE(std::isnan(envelopeSurelyAbove(std::nan(""))));
 }
 
 TEST(DynamicsParts, KneeMeetsBothStraightLinesWithoutAJumpOrACorner) {

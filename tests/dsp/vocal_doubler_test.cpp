@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "dsp/fast_math.h"
 #include "dsp/math_constants.h"
 #include "tests/support/signals.h"
 #include "tests/support/sox.h"
+#include "tests/support/voice_sample.h"
 
 namespace zantrel {
 namespace {
@@ -414,6 +417,89 @@ TEST(VocalDoubler, GivesThePlainPerFrameComputationBitForBit) {
         mismatches += std::memcmp(&a, &x, 4) != 0 || std::memcmp(&b, &y, 4) != 0;
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Runs of any length, in place or not, give the bits of one frame at a time,
+// through NaN, huge inputs and bypass.
+TEST(VocalDoubler, RunsOfFramesGiveTheBitsOfOneFrameAtATime) {
+    constexpr double kRate = 48000.0;
+    std::vector<float> left = test::noise(48000, 5u, 0.9);
+    std::vector<float> right = test::noise(48000, 6u, 0.9);
+    left[100] = std::numeric_limits<float>::quiet_NaN();
+    right[3000] = 1e30f;
+    left[7000] = -std::numeric_limits<float>::infinity();
+    VocalDoubler byFrame = at(kRate);
+    VocalDoubler byRun = at(kRate);
+    const int runs[] = {1, 7, 256, 300, 1000, 255, 2};
+    DoublerControls c;
+    size_t at = 0;
+    long mismatches = 0;
+    for (int k = 0; at < left.size(); ++k) {
+        const size_t n = std::min<size_t>(static_cast<size_t>(runs[k % 7]), left.size() - at);
+        c.driftA = 6.0 * (k % 3) / 2.0;
+        c.delayB = 1.0 + (k % 5) * 19.75;
+        c.bypass = k % 11 == 3;
+        std::vector<float> expectL(n), expectR(n);
+        double peakA = 0.0, peakB = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            byFrame.process(left[at + i], right[at + i], c, expectL[i], expectR[i]);
+            peakA = std::max(peakA, byFrame.peakA);
+            peakB = std::max(peakB, byFrame.peakB);
+        }
+        // Alternately in place and with the outputs crossed over the inputs.
+        std::vector<float> l(left.begin() + at, left.begin() + at + n), r(right.begin() + at, right.begin() + at + n);
+        if (k % 2 == 0) {
+            byRun.processBlock(l.data(), r.data(), l.data(), r.data(), static_cast<int>(n), c);
+        } else {
+            const std::vector<float> inL = l, inR = r;
+            std::copy(inL.begin(), inL.end(), r.begin());  // r now holds the left input
+            std::copy(inR.begin(), inR.end(), l.begin());
+            byRun.processBlock(r.data(), l.data(), l.data(), r.data(), static_cast<int>(n), c);
+        }
+        mismatches += std::memcmp(l.data(), expectL.data(), 4 * n) != 0 || std::memcmp(r.data(), expectR.data(), 4 * n) != 0;
+        EXPECT_EQ(byRun.peakA, byFrame.peakA);
+        EXPECT_EQ(byRun.runPeakA, peakA);
+        EXPECT_EQ(byRun.runPeakB, peakB);
+        at += n;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The fast sine against the library's, on speech at the ends of the drift
+// and delay ranges: every sample within a millionth.
+TEST(VocalDoubler, FastSineStaysWithinAMillionthOfTheLibrary) {
+    constexpr double kRate = 48000.0;
+    const std::vector<float>& voice = test::longVoiceSample(kRate);
+    std::vector<DoublerControls> settings(4);
+    settings[1].delayA = settings[1].delayB = 80.0;
+    settings[1].driftA = settings[1].driftB = 6.0;
+    settings[2].delayA = settings[2].delayB = 1.0;
+    settings[2].driftA = settings[2].driftB = 6.0;
+    settings[2].tone = 16000.0;
+    settings[3].width = 0.0;
+    settings[3].mix = 1.0;
+    settings[3].levelA = settings[3].levelB = 0.0;
+    for (size_t k = 0; k < settings.size(); ++k) {
+        VocalDoubler plain = at(kRate);
+        VocalDoubler fast = at(kRate);
+        std::vector<float> pl(voice.size()), pr(voice.size()), fl(voice.size()), fr(voice.size());
+        for (size_t pos = 0; pos < voice.size(); pos += 256) {
+            const int n = static_cast<int>(std::min<size_t>(256, voice.size() - pos));
+            const float* in = voice.data() + pos;
+            plain.processBlockWith<PlainMath>(in, in, pl.data() + pos, pr.data() + pos, n, settings[k]);
+            fast.processBlockWith<FastMath>(in, in, fl.data() + pos, fr.data() + pos, n, settings[k]);
+        }
+        double worst = 0.0;
+        long differing = 0;
+        for (size_t i = 0; i < voice.size(); ++i) {
+            for (auto [p, f] : {std::pair{pl[i], fl[i]}, std::pair{pr[i], fr[i]}}) {
+                differing += p != f;
+                if (p != f) worst = std::max(worst, std::fabs(double(p) - f) / std::fabs(double(p)));
+            }
+        }
+        std::printf("setting %zu: %ld samples differ, worst relative difference %.3g\n", k, differing, worst);
+        EXPECT_LE(worst, 1e-6) << "setting " << k;
+    }
 }
 
 // --- Mended faults -------------------------------------------------------

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "dsp/fast_math.h"
 #include "dsp/math_constants.h"
 #include "dsp/voice_chain_parts.h"
 #include "tests/support/signals.h"
 #include "tests/support/sox.h"
+#include "tests/support/voice_sample.h"
 
 namespace zantrel {
 namespace {
@@ -415,6 +418,91 @@ TEST(VoiceChain, GivesThePlainPerSampleComputationBitForBit) {
         mismatches += std::memcmp(&a, &b, 4) != 0 || chain.gainReduction != reference.gr;
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Runs of any length, in place, give the bits of one sample at a time with
+// the library's logarithm, and within a millionth of them with the fast one
+// (the reduction too), through NaN, huge inputs, bypass and moving controls.
+TEST(VoiceChain, RunsOfSamplesKeepThePerSampleComputation) {
+    Signal in = test::noise(48000, 8u, 1.2);
+    in[77] = std::numeric_limits<float>::quiet_NaN();
+    in[5000] = 1e30f;
+    const int runs[] = {1, 7, 256, 300, 1000, 255, 2};
+    VoiceChain bySample = at(kRate);
+    VoiceChain plainRuns = at(kRate);
+    VoiceChain fastRuns = at(kRate);
+    Controls c;
+    size_t at = 0;
+    long plainMismatches = 0;
+    double worstSample = 0.0;
+    double worstReduction = 0.0;
+    for (int k = 0; at < in.size(); ++k) {
+        const size_t n = std::min<size_t>(static_cast<size_t>(runs[k % 7]), in.size() - at);
+        c.threshold = -std::fmod(k * 7.0, 60.0);
+        c.ratio = 1.0 + std::fmod(k * 1.3, 11.0);
+        c.output = std::fmod(k * 4.7, 48.0) - 24.0;
+        c.mix = std::fmod(k * 0.31, 1.0);
+        c.deEss = std::fmod(k * 0.17, 1.0);
+        c.bypass = k % 13 == 5;
+        Signal expected(n);
+        double peak = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            expected[i] = bySample.process(in[at + i], c);
+            peak = std::max(peak, bySample.gainReduction);
+        }
+        Signal plain(in.begin() + at, in.begin() + at + n);
+        plainRuns.processBlockWith<PlainMath>(plain.data(), plain.data(), static_cast<int>(n), c);  // in place
+        Signal fast(n);
+        fastRuns.processBlock(in.data() + at, fast.data(), static_cast<int>(n), c);
+        plainMismatches += std::memcmp(plain.data(), expected.data(), 4 * n) != 0 ||
+                           plainRuns.gainReduction != bySample.gainReduction || plainRuns.runPeakReduction != peak;
+        for (size_t i = 0; i < n; ++i) {
+            if (fast[i] != expected[i]) {
+                worstSample = std::max(worstSample, std::fabs(double(fast[i]) - expected[i]) / std::fabs(double(expected[i])));
+            }
+        }
+        if (fastRuns.runPeakReduction != peak) {
+            worstReduction = std::max(worstReduction, std::fabs(fastRuns.runPeakReduction - peak) / peak);
+        }
+        at += n;
+    }
+    EXPECT_EQ(plainMismatches, 0);
+    EXPECT_LE(worstSample, 1e-6);
+    EXPECT_LE(worstReduction, 1e-6);
+}
+
+// The fast forms against the library's on speech, at the defaults and with
+// the compressor working hard: every sample within a millionth.
+TEST(VoiceChain, FastFormsStayWithinAMillionthOnSpeech) {
+    const Signal& voice = test::longVoiceSample(kRate);
+    std::vector<Controls> settings(3);
+    settings[1].threshold = -60.0;
+    settings[1].ratio = 12.0;
+    settings[1].output = 24.0;
+    settings[1].attack = 0.1;
+    settings[2].threshold = -30.0;
+    settings[2].mix = 0.5;
+    settings[2].deEss = 1.0;
+    settings[2].presence = 12.0;
+    for (size_t k = 0; k < settings.size(); ++k) {
+        VoiceChain plain = at(kRate);
+        VoiceChain fast = at(kRate);
+        Signal p(voice.size()), f(voice.size());
+        for (size_t pos = 0; pos < voice.size(); pos += 256) {
+            const int n = static_cast<int>(std::min<size_t>(256, voice.size() - pos));
+            plain.processBlockWith<PlainMath>(voice.data() + pos, p.data() + pos, n, settings[k]);
+            fast.processBlock(voice.data() + pos, f.data() + pos, n, settings[k]);
+        }
+        double worst = 0.0;
+        long differing = 0;
+        for (size_t i = 0; i < voice.size(); ++i) {
+            if (p[i] == f[i]) continue;
+            ++differing;
+            worst = std::max(worst, std::fabs(double(p[i]) - f[i]) / std::fabs(double(p[i])));
+        }
+        std::printf("setting %zu: %ld samples differ, worst relative difference %.3g\n", k, differing, worst);
+        EXPECT_LE(worst, 1e-6) << "setting " << k;
+    }
 }
 
 // --- Mended faults -------------------------------------------------------

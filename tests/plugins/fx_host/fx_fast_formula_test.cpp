@@ -1,15 +1,16 @@
 // The effects that run a faster formula than the library's (the compressor's
-// logarithm and power of ten, the radio voice's tanh, the robot vox's and the
-// tremolo's sine, the pitch shifter's crossfade cosine in harmony and the pitch
-// corrector) against the same effect
-// run with the library calls: on six seconds of speech with the controls
-// moving between blocks, and at the ends of every control's range, every
-// output sample and the compressor's gain reduction stay within a millionth
-// (-120 dB) of the plain formula's.
+// and the de-esser's logarithm and power of ten, the radio voice's tanh, the
+// robot vox's and the tremolo's sine, the pitch shifter's crossfade cosine in
+// harmony and the pitch corrector) against the same effect run with the
+// library calls: on six seconds of speech with the controls moving between
+// blocks, and at the ends of every control's range, every output sample and
+// the dynamics effects' gain reduction stay within a millionth (-120 dB) of
+// the plain formula's.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "dsp/character.h"
 #include "dsp/compressor.h"
+#include "dsp/de_esser.h"
 #include "dsp/harmony.h"
 #include "dsp/pitch_corrector.h"
 #include "dsp/fast_math.h"
@@ -120,10 +122,13 @@ protected:
     Twin twin() {
         compressors[0] = FxCompressor{};
         compressors[1] = FxCompressor{};
+        deEssers[0] = FxDeEsser{};
+        deEssers[1] = FxDeEsser{};
         characters[0] = FxCharacter{};
         characters[1] = FxCharacter{};
         for (int i = 0; i < 2; ++i) {
             compressors[i].reset(kRate);
+            deEssers[i].reset(kRate);
             characters[i].reset(kRate);
             harmonies[i].reset(kRate);
         }
@@ -139,12 +144,18 @@ protected:
                     [this](auto& b, auto& c) { compressors[1].processBlockWith<FastMath>(b, c); },
                     [this] { return compressors[0].gainReduction; }, [this] { return compressors[1].gainReduction; }};
         }
+        if (kind == FxKind::deEsser) {
+            return {kind, [this](auto& b, auto& c) { deEssers[0].processBlockWith<PlainMath>(b, c); },
+                    [this](auto& b, auto& c) { deEssers[1].processBlockWith<FastMath>(b, c); },
+                    [this] { return deEssers[0].gainReduction; }, [this] { return deEssers[1].gainReduction; }};
+        }
         return {kind, [this, kind](auto& b, auto& c) { characters[0].processBlockWith<PlainMath>(b, c, kind); },
                 [this, kind](auto& b, auto& c) { characters[1].processBlockWith<FastMath>(b, c, kind); },
                 [] { return 0.0; }, [] { return 0.0; }};
     }
 
     FxCompressor compressors[2];
+    FxDeEsser deEssers[2];
     FxCharacter characters[2];
     FxHarmony harmonies[2];
 };
@@ -188,11 +199,13 @@ TEST_P(FastFormula, StaysWithinAMillionthAtTheEndsOfEveryRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FastFormula,
-                         testing::Values(FxKind::compressor, FxKind::radioVoice, FxKind::robotVox, FxKind::tremolo,
+                         testing::Values(FxKind::compressor, FxKind::deEsser, FxKind::radioVoice, FxKind::robotVox, FxKind::tremolo,
                                          FxKind::harmony),
                          [](const auto& info) {
                              std::string name = fxSpec(info.param).name;
-                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             name.erase(std::remove_if(name.begin(), name.end(),
+                                                       [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) == 0; }),
+                                        name.end());
                              return name;
                          });
 

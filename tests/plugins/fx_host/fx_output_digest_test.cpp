@@ -46,7 +46,7 @@ constexpr Expected kExpected[] = {
     {"ZantrelAutoKey", "636eaa2ac6bc8a95"},
     {"ZantrelVocoder", "d409bdd03115e1b3"},
     {"ZantrelVocalCompressor", "4284f2f1d2f4cf06"},
-    {"ZantrelDeEsser", "81bbb33ee5f761a1"},
+    {"ZantrelDeEsser", "fe7775b0d6698380"},
     {"ZantrelRadioVoice", "f7de6e4786ef8389"},
     {"ZantrelAutoWah", "c981c9bb9f7f49dc"},
     {"ZantrelVocalReverb", "c45e7dc592f64382"},

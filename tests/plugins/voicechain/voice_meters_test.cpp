@@ -56,13 +56,15 @@ TEST(VoiceMeters, FollowTheVoiceBlockByBlock) {
     for (size_t pos = 0; pos + kBlock <= voice[0].size(); pos += kBlock) {
         const auto sent = block(*s.plugin, voice[0].data() + pos, voice[1].data() + pos, outL, outR);
         double in = 0.0, out = 0.0, reduction = 0.0;
+        // The engine as the processor runs it: a block at a time.
         for (size_t ch = 0; ch < 2; ++ch) {
+            std::vector<float> y(kBlock);
+            chains[ch].processBlock(voice[ch].data() + pos, y.data(), static_cast<int>(kBlock), defaults);
             for (size_t n = pos; n < pos + kBlock; ++n) {
-                const float y = chains[ch].process(voice[ch][n], defaults);
                 in = std::max(in, std::fabs(double(voice[ch][n])));
-                out = std::max(out, std::fabs(double(y)));
-                reduction = std::max(reduction, chains[ch].gainReduction);
+                out = std::max(out, std::fabs(double(y[n - pos])));
             }
+            reduction = std::max(reduction, chains[ch].runPeakReduction);
         }
         SCOPED_TRACE(testing::Message() << "block at " << pos);
         sends += expectFallingMeters({peakMeterOf(in), peakMeterOf(out), std::min(reduction / 24.0, 1.0)}, last,
