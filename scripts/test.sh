@@ -12,13 +12,15 @@ cd "$(dirname "$0")/.."
 jobs=${ZANTREL_JOBS:-$(nproc)}
 export ZANTREL_FUZZ_BUILD_JOBS=$jobs
 logs=$(mktemp -d)
-names=() walls=() cpus=() results=()
+names=() walls=() cpus=() results=() cpu_now=0
 
-# Seconds of CPU (user + system) used so far by the children this shell waited for.
-children_cpu() {
-  times | awk 'NR == 2 {
+# Sets cpu_now to the seconds of CPU (user + system) used so far by the
+# children this shell waited for; `times` runs in this shell, not a subshell.
+note_cpu() {
+  times >"$logs/times"
+  cpu_now=$(awk 'NR == 2 {
     split($1, u, /[ms]/); split($2, s, /[ms]/)
-    printf "%.1f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }'
+    printf "%.1f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$logs/times")
 }
 
 clock() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
@@ -31,7 +33,8 @@ report() {
     printf '%-16s %8s %9s  %s\n' "${names[$i]}" "$(clock "${walls[$i]}")" \
       "$(awk -v s="${cpus[$i]}" 'BEGIN { printf "%.1f", s / 60 }')" "${results[$i]}"
   done
-  printf '%-16s %8s %9s\n' total "$(clock "$SECONDS")" "$(awk -v s="$(children_cpu)" 'BEGIN { printf "%.1f", s / 60 }')"
+  note_cpu
+  printf '%-16s %8s %9s\n' total "$(clock "$SECONDS")" "$(awk -v s="$cpu_now" 'BEGIN { printf "%.1f", s / 60 }')"
   # Every ctest run's summary and the fuzz targets' line, added up.
   for log in "$logs"/*.log; do
     [ -e "$log" ] || continue
@@ -57,13 +60,15 @@ trap report EXIT
 stage() {
   local name=$1 started=$SECONDS cpu_before status=0
   shift
-  cpu_before=$(children_cpu)
+  note_cpu
+  cpu_before=$cpu_now
   # In the background, so `set -e` holds inside the stage's own commands.
   "$@" &
   wait $! || status=$?
   names+=("$name")
   walls+=($((SECONDS - started)))
-  cpus+=("$(awk -v a="$(children_cpu)" -v b="$cpu_before" 'BEGIN { print a - b }')")
+  note_cpu
+  cpus+=("$(awk -v a="$cpu_now" -v b="$cpu_before" 'BEGIN { print a - b }')")
   results+=("$([ "$status" -eq 0 ] && echo ok || echo "FAILED ($status)")")
   return "$status"
 }
