@@ -36,8 +36,9 @@ while (($#)); do
 done
 
 build=${ZANTREL_FUZZ_BUILD:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTREL_FUZZ=ON \
-  -DZANTREL_BENCH=OFF -DZANTREL_INSTALLER=OFF >/dev/null
+# Line tables are enough for a finding's stack trace.
+CC=clang CXX=clang++ bash scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTREL_FUZZ=ON \
+  -DZANTREL_BENCH=OFF -DZANTREL_INSTALLER=OFF -DZANTREL_DEBUG_INFO=LINES
 cmake --build "$build" -j"${ZANTREL_FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_targets
 ((${#targets[@]})) || mapfile -t targets < "$build/fuzz_targets.txt"
 

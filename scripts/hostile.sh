@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seed=${1:-$(od -An -N8 -tu8 /dev/urandom | tr -d ' ')}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target hostile_tests hostile_thread_tests
 echo "hostile: seed $seed"
 export ZANTREL_HOSTILE_SEED=$seed

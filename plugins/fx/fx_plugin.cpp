@@ -1,6 +1,5 @@
-// The effect plug-in shell: one source built once per effect kind. The build
-// fixes ZANTREL_FX_KIND (the FxKind value), and only that kind's row of the
-// build table ends up in the binary.
+// The effect plug-in shell: one object code for every effect kind. Each
+// bundle links its own build row (fx_this_build.cpp), which names the kind.
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include "plugins/common/tail_samples.h"
 #include "plugins/common/vocal_processor.h"
 #include "plugins/fx/fx_block.h"
+#include "plugins/fx/fx_build_row.h"
 #include "plugins/fx/fx_controller_params.h"
 #include "plugins/fx/fx_editor.h"
 #include "plugins/fx/fx_graph.h"
@@ -28,60 +28,13 @@
 #include "platform/vst3/sdk/module.h"
 #include "platform/vst3/sdk/ustring.h"
 
-#ifndef ZANTREL_FX_KIND
-#error "ZANTREL_FX_KIND must name the effect kind of this build"
-#endif
-
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using zantrel::FxKind;
 
 namespace {
 
-struct FxBuild {
-    FxKind kind;
-    const char* name;
-    const char* controllerName;
-    const char* subCategories;
-    const char* version;
-    uint32 processorWords[4];
-    uint32 controllerWords[4];
-};
-
-constexpr FxBuild kBuilds[] = {
-    {FxKind::harmony, "Zantrel Harmony", "Zantrel Harmony Controller", "Fx|Pitch Shift", "0.1.0",
-     {0xA979B20A, 0x5CCE4B4F, 0x8B80F827, 0x995FB36A}, {0x9F8DAB1E, 0x42AC4161, 0xB918DC65, 0xBA1B530D}},
-    {FxKind::equalizer, "Zantrel Vocal EQ", "Zantrel Vocal EQ Controller", "Fx|EQ", "0.1.0",
-     {0x52371F35, 0x865C46F5, 0x90EB160F, 0x70C34976}, {0x15970E66, 0xDD734480, 0xB3317E81, 0x66C22BF2}},
-    {FxKind::autoKey, "Zantrel AutoKey", "Zantrel AutoKey Controller", "Fx|Analyzer", "0.1.0",
-     {0x331D1813, 0xD4E6424B, 0xA7FFBAC4, 0x7001178B}, {0x63D88265, 0x6D2943E0, 0x9BCDED24, 0xC79B8E06}},
-    {FxKind::vocoder, "Zantrel Vocoder", "Zantrel Vocoder Controller", "Fx|Modulation", "0.1.0",
-     {0x637C9365, 0xA4E0452D, 0x904ADFF2, 0x5EE0B5EA}, {0x5A7FABE2, 0xF279435C, 0x80888972, 0x0FB4D9B4}},
-    {FxKind::compressor, "Zantrel Vocal Compressor", "Zantrel Vocal Compressor Controller", "Fx|Dynamics", "0.1.0",
-     {0x28003AF6, 0xEB6E4349, 0xBF8CCE98, 0x03E23EE9}, {0x58EF83E0, 0x9D224128, 0x997F0009, 0xEB4B1CA2}},
-    {FxKind::deEsser, "Zantrel De-Esser", "Zantrel De-Esser Controller", "Fx|Dynamics", "0.1.0",
-     {0xAF99EC12, 0xEA79406D, 0xAD98052F, 0xDDE7713D}, {0x669D10E4, 0x8A0A4FC9, 0x919809BC, 0x9AD3C44F}},
-    {FxKind::radioVoice, "Zantrel Radio Voice", "Zantrel Radio Voice Controller", "Fx|Filter", "0.1.0",
-     {0x4B7B84BC, 0x971A4FC7, 0x84781BEE, 0xC2A05630}, {0x29CFF61F, 0x58CB4A23, 0x89333377, 0x78B2B142}},
-    {FxKind::autoWah, "Zantrel Auto Wah", "Zantrel Auto Wah Controller", "Fx|Filter", "0.1.0",
-     {0xE2C19B5F, 0x68BC4D94, 0x87BC9311, 0x3ED5B452}, {0x1E39EAAC, 0x429A4071, 0x97E2FA83, 0x7E42D64C}},
-    {FxKind::reverb, "Zantrel Vocal Reverb", "Zantrel Vocal Reverb Controller", "Fx|Reverb", "0.1.0",
-     {0xFBA96843, 0xD20A46FD, 0xAB0AA1D1, 0xC18B3306}, {0xE178E3E9, 0x52884900, 0x8AD2E024, 0x6C9508FA}},
-    {FxKind::robotVox, "Zantrel Robot Vox", "Zantrel Robot Vox Controller", "Fx|Modulation", "0.1.0",
-     {0x29399DFF, 0xCDDD4E8E, 0xA40D649D, 0xED205901}, {0x0829D171, 0x15854B68, 0x95FE30C1, 0x83A32250}},
-    {FxKind::tremolo, "Zantrel Pulse Tremolo", "Zantrel Pulse Tremolo Controller", "Fx|Modulation", "0.1.0",
-     {0x8DFEF524, 0x2493489E, 0x83CC5D36, 0xE899BEE0}, {0x1CF3150C, 0xD3EB495B, 0x9A14A019, 0x7A866A05}},
-};
-
-consteval FxBuild buildFor(FxKind kind) {
-    for (const FxBuild& build : kBuilds) {
-        if (build.kind == kind) return build;
-    }
-    throw "no build row for this effect kind";
-}
-
-constexpr FxKind kKind = static_cast<FxKind>(ZANTREL_FX_KIND);
-constexpr FxBuild kBuild = buildFor(kKind);
+const zantrel::FxBuild& kBuild = zantrel::kFxThisBuild;
 
 const FUID kProcessorUID(kBuild.processorWords[0], kBuild.processorWords[1], kBuild.processorWords[2],
                          kBuild.processorWords[3]);
@@ -98,7 +51,7 @@ class FxProcessor : public zantrel::ParamProcessor<zantrel::kFxParamSlots> {
 public:
     static FUnknown* createInstance(void* context);
 
-    FxProcessor() : ParamProcessor(u"Processed vocal", initialParams()), engine(kKind) {}
+    FxProcessor() : ParamProcessor(u"Processed vocal", initialParams()), engine(kBuild.kind) {}
 
     tresult initialize(FUnknown* context) override;
     uint32 getLatencySamples() override;
@@ -117,7 +70,7 @@ private:
 
 zantrel::FxParams FxProcessor::initialParams() {
     zantrel::FxParams values{};
-    const zantrel::FxSpec& spec = zantrel::fxSpec(kKind);
+    const zantrel::FxSpec& spec = zantrel::fxSpec(kBuild.kind);
     for (int32 i = 0; i < spec.count; ++i) {
         const zantrel::FxControl& row = spec.controls[static_cast<size_t>(i)];
         values[static_cast<size_t>(i)] = zantrel::fxNormalize(row, row.defaultValue);
@@ -133,17 +86,17 @@ FUnknown* FxProcessor::createInstance(void*) {
 
 tresult FxProcessor::initialize(FUnknown* context) {
     if (VocalProcessor::initialize(context) != kResultOk) return kResultFalse;
-    if constexpr (kKind == FxKind::vocoder) {
+    if (kBuild.kind == FxKind::vocoder) {
         addEventInput(u"Carrier MIDI", 1, kMain, BusInfo::kDefaultActive);
     }
     return kResultOk;
 }
 
-uint32 FxProcessor::getLatencySamples() { return kKind == FxKind::harmony ? kHarmonyLatency : 0; }
+uint32 FxProcessor::getLatencySamples() { return kBuild.kind == FxKind::harmony ? kHarmonyLatency : 0; }
 
 uint32 FxProcessor::getTailSamples() {
-    if constexpr (kKind == FxKind::harmony) return kHarmonyLatency;
-    if constexpr (kKind == FxKind::reverb) {
+    if (kBuild.kind == FxKind::harmony) return kHarmonyLatency;
+    if (kBuild.kind == FxKind::reverb) {
         // The host's rate as stored, not the engine's clamped one; truncated toward zero.
         return zantrel::tailSampleCount(processSetup.sampleRate * kReverbTailSeconds);
     }
@@ -153,8 +106,8 @@ uint32 FxProcessor::getTailSamples() {
 tresult FxProcessor::process(ProcessData& data) {
     const zantrel::ScopedFlushToZero flushToZero;
     takeBlockParams([&](Params& p) {
-        zantrel::fxTakeParameterChanges(kKind, data.inputParameterChanges, p);
-        if constexpr (kKind == FxKind::vocoder) zantrel::fxTakeCarrierNotes(data.inputEvents, p);
+        zantrel::fxTakeParameterChanges(kBuild.kind, data.inputParameterChanges, p);
+        if (kBuild.kind == FxKind::vocoder) zantrel::fxTakeCarrierNotes(data.inputEvents, p);
     });
 
     switch (zantrel::fxRunBlock(engine, params, data)) {
@@ -162,8 +115,8 @@ tresult FxProcessor::process(ProcessData& data) {
         case zantrel::FxBlockOutcome::refused: return kResultFalse;
         case zantrel::FxBlockOutcome::processed: break;
     }
-    if constexpr (zantrel::fxMeterRange(kKind).count > 0) {
-        zantrel::fxSendMeters(kKind, zantrel::fxMeterValues(engine), meterCache, data.outputParameterChanges);
+    if (zantrel::fxMeterRange(kBuild.kind).count > 0) {
+        zantrel::fxSendMeters(kBuild.kind, zantrel::fxMeterValues(engine), meterCache, data.outputParameterChanges);
     }
     return kResultOk;
 }
@@ -188,22 +141,22 @@ FUnknown* FxController::createInstance(void*) { return static_cast<IEditControll
 
 tresult FxController::initialize(FUnknown* context) {
     if (EditController::initialize(context) != kResultOk) return kResultFalse;
-    zantrel::fxRegisterParameters(kKind, parameters);
+    zantrel::fxRegisterParameters(kBuild.kind, parameters);
     return kResultOk;
 }
 
-IPlugView* FxController::createView(FIDString name) { return zantrel::fxCreateEditor(name, kKind, this); }
+IPlugView* FxController::createView(FIDString name) { return zantrel::fxCreateEditor(name, kBuild.kind, this); }
 
 VSTGUI::CView* FxController::createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes&,
                                               const VSTGUI::IUIDescription*, VSTGUI::VST3Editor*) {
-    return zantrel::fxCreateGraphView(name, this, kKind);
+    return zantrel::fxCreateGraphView(name, this, kBuild.kind);
 }
 
 // Takes over the kind's controls, then Bypass; the slots without a control are
 // read and dropped, and the meters keep their values.
 tresult FxController::setComponentState(IBStream* state) {
     const bool read = zantrel::applyParamState(state, zantrel::FxParams{}, [this](ParamID id, double value) {
-        if (zantrel::fxIsControlId(kKind, id) || id == zantrel::kFxBypassId) setParamNormalized(id, value);
+        if (zantrel::fxIsControlId(kBuild.kind, id) || id == zantrel::kFxBypassId) setParamNormalized(id, value);
     });
     return read ? kResultOk : kResultFalse;
 }
@@ -211,13 +164,13 @@ tresult FxController::setComponentState(IBStream* state) {
 tresult FxController::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
     if (string == nullptr) return kResultFalse;
     char16_t text[128];
-    if (!zantrel::fxValueToText(kKind, id, valueNormalized, text)) return kResultFalse;
+    if (!zantrel::fxValueToText(kBuild.kind, id, valueNormalized, text)) return kResultFalse;
     std::memcpy(string, text, sizeof text);
     return kResultOk;
 }
 
 tresult FxController::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
-    return zantrel::fxTextToValue(kKind, id, string, valueNormalized) ? kResultOk : kResultFalse;
+    return zantrel::fxTextToValue(kBuild.kind, id, string, valueNormalized) ? kResultOk : kResultFalse;
 }
 
 }  // namespace
