@@ -2,11 +2,15 @@
 // our host on the X display in DISPLAY, the host's run loop ticking every
 // 16 ms for a number of seconds, with nothing changing ("idle") or with a
 // tone playing through the processor and its meters handed to the controller
-// each tick ("playing"). Prints the CPU time of this process and of the X
-// server (read from /proc) as a share of one core, and the bytes and write
-// calls this process made (nearly all of them requests to the X server).
+// each tick ("playing"). Prints as shares of one core the CPU time of this
+// process, of the run loop's ticks alone (the editor's own work; the rest is
+// this host waking every 16 ms and playing, which a host pays with or
+// without our editor) and of the X server (read from /proc); then the bytes
+// and write calls this process made (nearly all of them X requests).
 //
-//   zantrel_editor_idle_cost <bundle.vst3> [idle|playing] [seconds]
+// "none" runs the same loop with no editor open: the floor of this host.
+//
+//   zantrel_editor_idle_cost <bundle.vst3> [idle|playing|none] [seconds]
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -16,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,6 +39,12 @@ using Clock = std::chrono::steady_clock;
 constexpr double kRate = 48000.0;
 constexpr int kTickFrames = 768;  // 16 ms of audio per tick
 constexpr auto kTick = std::chrono::milliseconds(16);
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double processSeconds() {
     rusage usage{};
@@ -100,7 +111,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string bundle = argv[1];
-    const bool playing = argc > 2 && std::string(argv[2]) == "playing";
+    const std::string mode = argc > 2 ? argv[2] : "idle";
+    const bool playing = mode == "playing";
     const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
 
     std::string error;
@@ -117,8 +129,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     plugin->setTransport({true, 0, 0, 0});
-    auto session = host::EditorSession::open(plugin->controller(), error);
-    if (!session) {
+    auto session = mode == "none" ? nullptr : host::EditorSession::open(plugin->controller(), error);
+    host::Ref<host::RunLoop> emptyLoop = host::make<host::RunLoop>();
+    if (!session && mode != "none") {
         std::fprintf(stderr, "no editor for %s: %s\n", bundle.c_str(), error.c_str());
         return 1;
     }
@@ -132,6 +145,7 @@ int main(int argc, char** argv) {
         outPtr.push_back(out[static_cast<size_t>(c)].data());
     }
     long long frame = 0;
+    double inRunLoop = 0.0;
     // One tick as a host runs it: a block of audio when playing (its meters
     // handed to the controller as a host does), then the run loop.
     auto tick = [&] {
@@ -144,10 +158,12 @@ int main(int argc, char** argv) {
             plugin->processBlock(inPtr.data(), outPtr.data(), kTickFrames);
             for (const host::ParamPoint& p : plugin->outputChanges()) plugin->controller()->setParamNormalized(p.id, p.value);
         }
-        session->runLoop().tick();
+        const double before = threadSeconds();
+        (session ? session->runLoop() : *emptyLoop).tick();
+        inRunLoop += threadSeconds() - before;
     };
 
-    session->runTicks(2);  // embedded, mapped and painted once
+    if (session) session->runTicks(2);  // embedded, mapped and painted once
     auto next = Clock::now();
     for (int i = 0; i < 60; ++i) {  // settles: meters fall to rest, first exposes handled
         tick();
@@ -158,6 +174,7 @@ int main(int argc, char** argv) {
     const double hostStart = processSeconds();
     const double serverStart = otherProcessSeconds(server);
     const auto [bytesStart, callsStart] = writes();
+    inRunLoop = 0.0;
     const auto start = Clock::now();
     next = start;
     while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
@@ -172,8 +189,9 @@ int main(int argc, char** argv) {
     std::string name = bundle;
     while (!name.empty() && name.back() == '/') name.pop_back();
     name = name.substr(name.rfind('/') + 1);
-    std::printf("%-28s %-8s host %6.2f %%  X server %6.2f %%  %10lld bytes  %7lld writes  in %.1f s%s\n", name.c_str(),
-                playing ? "playing" : "idle", 100 * hostCpu / wall, 100 * serverCpu / wall, bytesEnd - bytesStart,
+    std::printf("%-28s %-8s host %6.2f %%  run loop %6.2f %%  X server %6.2f %%  %10lld bytes  %7lld writes  in %.1f s%s\n",
+                name.c_str(), mode.c_str(), 100 * hostCpu / wall, 100 * inRunLoop / wall,
+                100 * serverCpu / wall, bytesEnd - bytesStart,
                 callsEnd - callsStart, wall, server == 0 ? "  (X server not found)" : "");
     session.reset();
     plugin.reset();
