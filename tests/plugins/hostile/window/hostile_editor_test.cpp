@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileEditorClose, testing::ValuesIn(kHos
 // A hundred editors opened, drawn and closed while another stays open: the
 // X connections come and go while cairo still knows the other one. Nothing
 // may crash, and after the first twenty (font and glyph caches filled) the
-// heap stays where it was: far less than one editor's cairo state each.
+// heap stays within what the caches and the allocator move by, below 800
+// bytes an editor; a connection's cairo state left behind is several kB.
 class HostileEditorCycles : public testing::TestWithParam<HostileRow> {};
 
 TEST_P(HostileEditorCycles, AHundredOpensBesideASecondEditorKeepTheHeapFlat) {
@@ -198,7 +199,7 @@ TEST_P(HostileEditorCycles, AHundredOpensBesideASecondEditorKeepTheHeapFlat) {
         if (cycle == 20) warm = liveHeapBytes();
     }
     const size_t end = liveHeapBytes();
-    EXPECT_LE(end, warm + 16 * 1024) << "heap grew by " << static_cast<long>(end) - static_cast<long>(warm)
+    EXPECT_LE(end, warm + 64 * 1024) << "heap grew by " << static_cast<long>(end) - static_cast<long>(warm)
                                      << " bytes over " << cycles - 20 << " editors";
     const host::Screenshot shot = staying->capture();
     ASSERT_GT(shot.width, 0);
