@@ -3,7 +3,7 @@
 // callback (hosts do close windows in reaction to edits), at each of begin,
 // perform and end, during a drag of a knob and a click on a button; and a
 // hundred opens and closes while a second editor stays open, with the heap
-// where it was.
+// where it was; and an editor that draws again after a size cairo cannot hold.
 
 #include <gtest/gtest.h>
 
@@ -206,6 +206,42 @@ TEST_P(HostileEditorCycles, AHundredOpensBesideASecondEditorKeepTheHeapFlat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileEditorCycles, testing::ValuesIn(kHostileRows), rowName);
+
+// A window side past what a cairo surface holds (32767) leaves the editor's
+// surfaces failed; back at its own size the editor must draw again: values
+// the host then sets show (the window keeps the old pixels otherwise).
+class HostileEditorSurfaces : public testing::TestWithParam<HostileRow> {};
+
+TEST_P(HostileEditorSurfaces, BackFromASizeCairoCannotHoldTheEditorDrawsAgain) {
+    BundleSession s = startBundle(GetParam(), 48000.0);
+    ASSERT_TRUE(s);
+    std::string error;
+    auto session = EditorSession::open(s->controller(), error);
+    ASSERT_NE(session, nullptr) << error;
+    session->runTicks(1);
+    const int width = session->windowWidth(), height = session->windowHeight();
+    const host::Screenshot before = session->capture();
+    ViewRect huge{0, 0, 40000, 40000};
+    ASSERT_EQ(session->view()->onSize(&huge), kResultOk);
+    session->runTicks(1);
+    ViewRect normal{0, 0, width, height};
+    ASSERT_EQ(session->view()->onSize(&normal), kResultOk);
+    session->runTicks(1);
+    IEditController& controller = *s->controller();
+    for (int32 i = 0; i < controller.getParameterCount(); ++i) {
+        ParameterInfo info{};
+        if (controller.getParameterInfo(i, info) != kResultOk) continue;
+        controller.setParamNormalized(info.id, controller.getParamNormalized(info.id) < 0.5 ? 1.0 : 0.0);
+    }
+    session->runTicks(1);
+    const host::Screenshot after = session->capture();
+    ASSERT_EQ(after.width, before.width);
+    long differing = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i) differing += before.pixels[i] != after.pixels[i];
+    EXPECT_GT(differing, 100) << "the values moved but the picture did not";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileEditorSurfaces, testing::ValuesIn(kHostileRows), rowName);
 
 }  // namespace
 }  // namespace zantrel::test
