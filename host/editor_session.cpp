@@ -171,17 +171,21 @@ std::unique_ptr<EditorSession> EditorSession::open(Vst::IEditController* control
 EditorSession::~EditorSession() { close(); }
 
 void EditorSession::close() {
-    if (view_) {
-        if (attached_) view_->removed();
-        view_->setFrame(nullptr);
-        view_->addRef();
-        viewRefsAtClose_ = view_->release();
-        view_.reset();
-        attached_ = false;
-    }
+    removeView();
     frame_.reset();
     runLoop_.reset();
     x11_.reset();
+}
+
+void EditorSession::removeView() {
+    if (!view_) return;
+    Ref<IPlugView> view = view_;  // the session's own reference goes last, whatever the view does meanwhile
+    if (attached_) view->removed();
+    attached_ = false;
+    view->setFrame(nullptr);
+    view_.reset();
+    view->addRef();
+    viewRefsAtClose_ = view->release();
 }
 
 ViewRect EditorSession::size() const {
@@ -270,9 +274,16 @@ void EditorSession::sendButton(bool press, int x, int y, int button) {
     e.root_y = e.event_y = static_cast<int16_t>(y);
     e.state = press ? 0 : static_cast<uint16_t>(XCB_BUTTON_MASK_1 << (button - 1));
     e.same_screen = 1;
-    xcb_send_event(x11_->connection, 0, target, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
-                   reinterpret_cast<const char*>(&e));
+    sendToPlugin(target, press ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE, &e);
+}
+
+// The first round trip has the server take the event; the second can only
+// be answered after the server's next flush of all its clients, so the event
+// then waits in the plug-in's socket.
+void EditorSession::sendToPlugin(uint32_t target, uint32_t eventMask, const void* event) {
+    xcb_send_event(x11_->connection, 0, target, eventMask, static_cast<const char*>(event));
     xcb_flush(x11_->connection);
+    roundTrip(x11_->connection);
     roundTrip(x11_->connection);
 }
 
@@ -291,9 +302,7 @@ void EditorSession::mouseMove(int x, int y, int buttonHeld) {
     e.root_y = e.event_y = static_cast<int16_t>(y);
     e.state = buttonHeld > 0 ? static_cast<uint16_t>(XCB_BUTTON_MASK_1 << (buttonHeld - 1)) : 0;
     e.same_screen = 1;
-    xcb_send_event(x11_->connection, 0, target, XCB_EVENT_MASK_POINTER_MOTION, reinterpret_cast<const char*>(&e));
-    xcb_flush(x11_->connection);
-    roundTrip(x11_->connection);
+    sendToPlugin(target, XCB_EVENT_MASK_POINTER_MOTION, &e);
 }
 
 void EditorSession::drag(int fromX, int fromY, int toX, int toY, int steps) {

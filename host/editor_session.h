@@ -36,6 +36,10 @@ public:
     static std::unique_ptr<EditorSession> open(Vst::IEditController* controller, std::string& error);
     // removed(), setFrame(nullptr), the view's release, then the window goes.
     void close();
+    // Only the view's part of close(): the window and the run loop stay, so
+    // a host may call it from inside the view's own calls (an edit callback
+    // during a run loop tick) and keep ticking.
+    void removeView();
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
@@ -54,7 +58,8 @@ public:
     uint32_t viewReferencesAtClose() const { return viewRefsAtClose_; }
 
     // N rounds of the run loop, about 16 ms apart, each followed by handling
-    // the host window's events.
+    // the host window's events. The editor finishes a paint with a round
+    // trip, so what a tick painted is on the screen when it returns.
     void runTicks(int count);
     // A user drag of the window's size: checkSizeConstraint, then the window
     // and onSize; false when the view refuses.
@@ -64,8 +69,9 @@ public:
     void resizeIgnoringConstraint(int width, int height);
 
     // Mouse events into the plug-in's window, in window pixels; `button` 1 is
-    // the left button. drag() is a press, `steps` moves and a release, with a
-    // tick after each.
+    // the left button. Each returns once the event waits in the plug-in's
+    // connection, so the next tick delivers it. drag() is a press, `steps`
+    // moves and a release, with a tick after each.
     void mouseDown(int x, int y, int button = 1);
     void mouseMove(int x, int y, int buttonHeld = 1);
     void mouseUp(int x, int y, int button = 1);
@@ -79,6 +85,7 @@ private:
     struct X11;
     void handleEvents();
     void sendButton(bool press, int x, int y, int button);
+    void sendToPlugin(uint32_t target, uint32_t eventMask, const void* event);
     uint32_t pluginWindow() const;
 
     std::unique_ptr<X11> x11_;

@@ -22,7 +22,7 @@ bool isViewName(const char* name, const char* wanted);
 // Where a new custom view starts; the editor then places it as the description says.
 inline const VSTGUI::CRect kCustomViewPlaceholder{0, 0, 1, 1};
 
-// A custom view as the editor gets it: idle calls on, so it redraws at every tick.
+// A custom view as the editor gets it: idle calls on, so it follows its values at every tick.
 inline VSTGUI::CView* withIdleCalls(VSTGUI::CView* view) {
     if (view != nullptr) view->setWantsIdle(true);
     return view;

@@ -105,8 +105,7 @@ void DoublerDisplay::draw(CDrawContext* context) {
 }
 
 void DoublerDisplay::onIdle() {
-    setDirty(false);
-    invalidRect(getViewSize());
+    if (drawingChanged()) invalid();
 }
 
 }  // namespace zantrel

@@ -19,8 +19,7 @@ void FxGraph::draw(CDrawContext* context) {
 }
 
 void FxGraph::onIdle() {
-    setDirty(false);
-    invalidRect(getViewSize());
+    if (drawingChanged()) invalid();
 }
 
 CView* fxCreateGraphView(const char* name, Steinberg::Vst::EditController* controller, FxKind kind) {

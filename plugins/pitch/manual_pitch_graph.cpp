@@ -108,8 +108,7 @@ CMouseEventResult ManualPitchGraph::onMouseCancel() {
 }
 
 void ManualPitchGraph::onIdle() {
-    setDirty(false);
-    invalidRect(getViewSize());
+    if (drawingChanged()) invalid();
 }
 
 void ManualPitchGraph::paint(CPoint where, const CButtonState& buttons) {

@@ -157,8 +157,7 @@ CMouseEventResult PitchDisplay::onMouseDown(CPoint& where, const CButtonState& b
 }
 
 void PitchDisplay::onIdle() {
-    setDirty(false);
-    invalidRect(getViewSize());
+    if (drawingChanged()) invalid();
 }
 
 }  // namespace zantrel

@@ -126,6 +126,7 @@ bool PitchPresetView::hitTest(const CPoint& where, const CButtonState&) {
 }
 
 void PitchPresetView::onIdle() {
+    if (!drawingChanged()) return;
     setDirty(false);
     invalidRect(open ? getViewSize() : kHeader);
 }

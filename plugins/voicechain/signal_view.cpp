@@ -134,8 +134,7 @@ void SignalView::draw(CDrawContext* context) {
 }
 
 void SignalView::onIdle() {
-    setDirty(false);
-    invalidRect(getViewSize());
+    if (drawingChanged()) invalid();
 }
 
 }  // namespace zantrel

@@ -78,8 +78,14 @@ void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
     }
 }
 
+void CFrame::setValuesStamp(uint64_t stamp) {
+    valuesStamp = stamp;
+    valuesStamped = true;
+}
+
 void CFrame::idle() {
     retired.reset();
+    if (!valuesStamped) ++valuesStamp;
     const std::vector<CView*> views = idleViews;
     for (CView* view : views) {
         if (std::find(idleViews.begin(), idleViews.end(), view) != idleViews.end()) view->onIdle();

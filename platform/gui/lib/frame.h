@@ -37,6 +37,11 @@ public:
     void paint(CDrawContext& context, const CRect& windowRect);
     // One tick of the idle timer: every view that asked for idle calls.
     void idle();
+    // A fingerprint of every value the views draw from (the editor's
+    // parameters), set before each idle tick; while it stays the same, views
+    // skip looking at their picture. Without one, every tick counts as new.
+    void setValuesStamp(uint64_t stamp);
+    uint64_t getValuesStamp() const { return valuesStamp; }
 
     // Mouse in window pixels; the view that took a mouse-down gets the moves
     // and the mouse-up. A modal view, while set, gets every event first.
@@ -60,6 +65,8 @@ private:
 
     double zoom = 1.0;
     bool opened = false;
+    uint64_t valuesStamp = 0;
+    bool valuesStamped = false;
     CRect dirty;
     std::vector<CView*> idleViews;
     CView* modal = nullptr;

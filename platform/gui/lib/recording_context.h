@@ -48,8 +48,11 @@ public:
     std::vector<DrawCall> callsNamed(std::initializer_list<const char*> names) const;
     void clear() { list.clear(); }
 
+protected:
+    // Where every call goes: onto the list.
+    virtual void record(const char* name, std::vector<double> values, std::string text = {});
+
 private:
-    void record(const char* name, std::vector<double> values, std::string text = {});
     std::vector<DrawCall> list;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/gui/lib/view.h"
 
+#include "platform/gui/lib/draw_signature.h"
 #include "platform/gui/lib/frame.h"
 
 namespace VSTGUI {
@@ -24,6 +25,17 @@ void CView::setViewSize(const CRect& rect, bool invalidate) {
 
 void CView::invalidRect(const CRect& rect) {
     if (parentView != nullptr && visible) parentView->invalidRect(rect);
+}
+
+bool CView::drawingChanged() {
+    const CFrame* frame = getFrame();
+    if (frame == nullptr || (drawingKnown && frame->getValuesStamp() == drawnValues)) return false;
+    const uint64_t now = drawSignature(*this, frame->getZoom());
+    const bool changed = drawingKnown && now != drawing;
+    drawing = now;
+    drawnValues = frame->getValuesStamp();
+    drawingKnown = true;
+    return changed;
 }
 
 void CView::setWantsIdle(bool state) {
@@ -57,6 +69,7 @@ bool CView::hitTest(const CPoint& where, const CButtonState&) {
 bool CView::attached(CView* parent) {
     parentView = dynamic_cast<CViewContainer*>(parent);
     if (parentView == nullptr) return false;
+    drawingKnown = false;
     if (idle) {
         if (CFrame* frame = getFrame()) frame->registerIdleView(this);
     }

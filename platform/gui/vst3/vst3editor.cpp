@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/gui/controls/param_display.h"
+#include "platform/gui/lib/draw_signature.h"
 #include "platform/gui/x11/x11_embed_window.h"
 
 namespace VSTGUI {
@@ -119,11 +120,29 @@ tresult VST3Editor::attached(void* parent, FIDString type) {
 }
 
 tresult VST3Editor::removed() {
-    if (!isAttached()) return kResultFalse;
+    if (!isAttached() || removalPending) return kResultFalse;
     if (delegate != nullptr) delegate->willClose(this);
+    if (dispatchDepth > 0) {
+        removalPending = true;
+        return kResultOk;
+    }
     window.reset();
     close();
     return kResultOk;
+}
+
+VST3Editor::Dispatch::Dispatch(VST3Editor& editor) : editor(editor) {
+    editor.addRef();
+    ++editor.dispatchDepth;
+}
+
+VST3Editor::Dispatch::~Dispatch() {
+    if (--editor.dispatchDepth == 0 && editor.removalPending) {
+        editor.removalPending = false;
+        editor.window.reset();
+        editor.close();
+    }
+    editor.release();  // may be the last reference, when the host let go inside the dispatch
 }
 
 tresult VST3Editor::onWheel(float) { return kResultFalse; }
@@ -242,6 +261,11 @@ bool VST3Editor::open() {
     this->content = content;
     layoutFrame();
     for (const Binding& b : bindings) follow(b, controller->getParamNormalized(b.id));
+    parameterIds.clear();
+    for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+        ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == kResultOk) parameterIds.push_back(info.id);
+    }
     frame->open();
     return true;
 }
@@ -259,6 +283,12 @@ void VST3Editor::idle() {
     for (const Binding& b : bindings) {
         if (!b.control->isEditing()) follow(b, controller->getParamNormalized(b.id));
     }
+    uint64_t stamp = kHashSeed;
+    for (ParamID id : parameterIds) {
+        const double value = controller->getParamNormalized(id);
+        stamp = hashBytes(stamp, &value, sizeof value);
+    }
+    frame->setValuesStamp(stamp);
     frame->idle();
 }
 

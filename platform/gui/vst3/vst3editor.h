@@ -106,6 +106,25 @@ public:
     // views' idle calls. The window calls it; offscreen users call it too.
     void idle();
 
+    // The window delivers events and ticks inside a dispatch. The editor
+    // stays alive through it, and a removed() from inside (a host closing the
+    // editor in reaction to an edit the dispatch caused) takes effect only
+    // when the outermost dispatch has unwound, so no handler on the stack
+    // loses its view, its frame or its window.
+    class Dispatch {
+    public:
+        explicit Dispatch(VST3Editor& editor);
+        ~Dispatch();
+        Dispatch(const Dispatch&) = delete;
+        Dispatch& operator=(const Dispatch&) = delete;
+
+    private:
+        VST3Editor& editor;
+    };
+    // True from a removed() inside a dispatch until the dispatch unwinds:
+    // the window then delivers nothing more.
+    bool isRemovalPending() const { return removalPending; }
+
     // IControlListener: the bound controls' gestures.
     void valueChanged(CControl* control) override;
     void controlBeginEdit(CControl* control) override;
@@ -153,9 +172,12 @@ private:
     std::unique_ptr<CFrame> frame;
     CViewContainer* content = nullptr;  // the template's view tree, owned by the frame
     std::vector<Binding> bindings;
+    std::vector<Steinberg::Vst::ParamID> parameterIds;  // every parameter of the controller, for the values stamp
     Steinberg::IPtr<Steinberg::IPlugFrame> plugFrame;
     std::unique_ptr<EditorWindow> window;
     bool inResize = false;
+    int dispatchDepth = 0;
+    bool removalPending = false;
 };
 
 // An editor whose size keeps the template's aspect ratio: a new size scales

@@ -22,6 +22,8 @@ constexpr uint32_t kXEmbedEmbeddedNotify = 0;
 constexpr int kDoubleClickMs = 250;
 constexpr int kDoubleClickPixels = 5;
 
+void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
@@ -68,7 +70,7 @@ class X11EmbedWindow;
 // that forget the window when it goes.
 class RunLoopHandler : public Linux::IEventHandler, public Linux::ITimerHandler {
 public:
-    explicit RunLoopHandler(X11EmbedWindow* window) : window(window) {}
+    RunLoopHandler(X11EmbedWindow* window, VST3Editor& editor) : window(window), editor(editor) {}
 
     tresult queryInterface(const TUID iid, void** obj) override {
         if (obj == nullptr) return kInvalidArgument;
@@ -84,6 +86,7 @@ public:
     void onTimer() override;
 
     X11EmbedWindow* window;
+    VST3Editor& editor;
 
 private:
     virtual ~RunLoopHandler() = default;
@@ -106,6 +109,7 @@ private:
     void handle(xcb_generic_event_t* event);
     void mouse(uint8_t type, uint8_t button, int16_t x, int16_t y, uint16_t state, xcb_timestamp_t time);
     void resizeSurfaces(int width, int height);
+    bool surfacesUsable();
     void paint();
 
     VST3Editor& editor;
@@ -117,6 +121,8 @@ private:
     xcb_window_t window = 0;
     xcb_atom_t xembedAtom = XCB_ATOM_NONE;
     xcb_atom_t xembedInfoAtom = XCB_ATOM_NONE;
+    xcb_visualtype_t* visual = nullptr;
+    cairo_device_t* device = nullptr;  // cairo's state for this connection, finished before it closes
     cairo_surface_t* surface = nullptr;
     cairo_surface_t* backBuffer = nullptr;
     int width = 0;
@@ -128,12 +134,26 @@ private:
     uint8_t lastClickButton = 0;
 };
 
+// The window may go at the end of the dispatch (a host that removed the
+// editor from inside it); this handler outlives that call.
 void RunLoopHandler::onFDIsSet(Linux::FileDescriptor) {
-    if (window != nullptr) window->drainEvents();
+    if (window == nullptr) return;
+    addRef();
+    {
+        VST3Editor::Dispatch dispatch(editor);
+        window->drainEvents();
+    }
+    release();
 }
 
 void RunLoopHandler::onTimer() {
-    if (window != nullptr) window->tick();
+    if (window == nullptr) return;
+    addRef();
+    {
+        VST3Editor::Dispatch dispatch(editor);
+        window->tick();
+    }
+    release();
 }
 
 bool X11EmbedWindow::create(uint32_t parent, std::string& error) {
@@ -151,7 +171,7 @@ bool X11EmbedWindow::create(uint32_t parent, std::string& error) {
             if (it.data->root == geometry->root) screen = it.data;
         }
     }
-    xcb_visualtype_t* visual = screen != nullptr && attributes != nullptr ? findVisual(screen, attributes->visual) : nullptr;
+    visual = screen != nullptr && attributes != nullptr ? findVisual(screen, attributes->visual) : nullptr;
     std::free(geometry);
     std::free(attributes);
     if (visual == nullptr) {
@@ -180,15 +200,16 @@ bool X11EmbedWindow::create(uint32_t parent, std::string& error) {
     xcb_map_window(connection, window);
 
     surface = cairo_xcb_surface_create(connection, window, visual, width, height);
+    device = cairo_device_reference(cairo_surface_get_device(surface));
     resizeSurfaces(width, height);
     xcb_flush(connection);
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // one round trip
+    roundTrip(connection);
     if (xcb_connection_has_error(connection) != 0) {
         error = "the X connection failed while creating the window";
         return false;
     }
 
-    handler = new RunLoopHandler(this);
+    handler = new RunLoopHandler(this, editor);
     fdRegistered = runLoop->registerEventHandler(handler, xcb_get_file_descriptor(connection)) == kResultOk;
     timerRegistered = runLoop->registerTimer(handler, kTimerMs) == kResultOk;
     if (!timerRegistered) {
@@ -207,13 +228,15 @@ X11EmbedWindow::~X11EmbedWindow() {
     }
     if (backBuffer != nullptr) cairo_surface_destroy(backBuffer);
     if (surface != nullptr) {
-        cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(surface));
         cairo_surface_finish(surface);
         cairo_surface_destroy(surface);
-        if (device != nullptr) {
-            cairo_device_finish(device);
-            cairo_device_destroy(device);
-        }
+    }
+    // cairo keeps each connection it has seen in a cache until its device is
+    // finished; a closed connection left there is found again by the next
+    // editor whose connection lands at the same address.
+    if (device != nullptr) {
+        cairo_device_finish(device);
+        cairo_device_destroy(device);
     }
     if (connection != nullptr) {
         if (window != 0) xcb_destroy_window(connection, window);
@@ -231,6 +254,21 @@ void X11EmbedWindow::resizeSurfaces(int w, int h) {
     if (CFrame* frame = editor.getFrame()) frame->invalid();
 }
 
+// A cairo surface that once failed (a size it cannot hold) stays failed;
+// fresh ones at the current size let the editor draw again.
+bool X11EmbedWindow::surfacesUsable() {
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && cairo_surface_status(backBuffer) == CAIRO_STATUS_SUCCESS) {
+        return true;
+    }
+    cairo_surface_destroy(backBuffer);
+    cairo_surface_destroy(surface);
+    surface = cairo_xcb_surface_create(connection, window, visual, width, height);
+    backBuffer = cairo_surface_create_similar(surface, CAIRO_CONTENT_COLOR, width, height);
+    if (CFrame* frame = editor.getFrame()) frame->invalid();
+    return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+           cairo_surface_status(backBuffer) == CAIRO_STATUS_SUCCESS;
+}
+
 void X11EmbedWindow::setSize(int w, int h) {
     if (connection == nullptr || (w == width && h == height)) return;
     const uint32_t values[] = {static_cast<uint32_t>(std::max(1, w)), static_cast<uint32_t>(std::max(1, h))};
@@ -239,8 +277,12 @@ void X11EmbedWindow::setSize(int w, int h) {
     xcb_flush(connection);
 }
 
+// Events stop at a removal from inside a handler: the rest wait in the
+// queue and go with the connection.
 void X11EmbedWindow::drainEvents() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+    while (!editor.isRemovalPending()) {
+        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        if (event == nullptr) break;
         handle(event);
         std::free(event);
     }
@@ -250,8 +292,8 @@ void X11EmbedWindow::tick() {
     if (ticking) return;  // a host calling back into us from a handler
     ticking = true;
     drainEvents();
-    editor.idle();
-    paint();
+    if (!editor.isRemovalPending()) editor.idle();
+    if (!editor.isRemovalPending()) paint();
     ticking = false;
 }
 
@@ -312,10 +354,13 @@ void X11EmbedWindow::mouse(uint8_t type, uint8_t button, int16_t x, int16_t y, u
     }
 }
 
+// Nothing dirty, nothing sent. After a paint one round trip: the frame is
+// on the screen when the tick returns (a host reading the window then sees
+// it), and a busy X server cannot fall behind by more than a frame.
 void X11EmbedWindow::paint() {
     CFrame* frame = editor.getFrame();
     CRect dirty;
-    if (frame == nullptr || !frame->takeDirtyRect(dirty)) {
+    if (frame == nullptr || !surfacesUsable() || !frame->takeDirtyRect(dirty)) {
         xcb_flush(connection);
         return;
     }
@@ -335,7 +380,7 @@ void X11EmbedWindow::paint() {
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    xcb_flush(connection);
+    roundTrip(connection);
 }
 
 }  // namespace

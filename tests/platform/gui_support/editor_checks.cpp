@@ -179,6 +179,12 @@ bool clickButton(VST3Editor& editor, int32_t tag) {
     return false;
 }
 
+bool covers(const CRect& outer, const CRect& inner) {
+    CRect both = outer;
+    both.unite(inner);
+    return both == outer;
+}
+
 CRect redrawnByOneTick(VST3Editor& editor) {
     CFrame& frame = *editor.getFrame();
     frame.setZoom(1.0);

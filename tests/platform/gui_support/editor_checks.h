@@ -70,6 +70,8 @@ bool clickButton(VSTGUI::VST3Editor& editor, int32_t tag);
 // What one idle tick of the open editor marks for redrawing, at zoom 1;
 // empty when nothing.
 VSTGUI::CRect redrawnByOneTick(VSTGUI::VST3Editor& editor);
+// True when `outer` covers all of `inner`.
+bool covers(const VSTGUI::CRect& outer, const VSTGUI::CRect& inner);
 
 // The editor made for `Host`'s controller (see ViewHost) from the
 // descriptions in `resources()`, for the editor tests of a plug-in.

@@ -110,14 +110,17 @@ TEST_F(DoublerEditor, TheBypassButtonEditsBypass) {
     EXPECT_EQ(host.controller->getParamNormalized(10), 1.0);
 }
 
-// Both views redraw at every tick, whether or not a value moved.
-TEST_F(DoublerEditor, EachIdleTickRedrawsBothViews) {
+// An idle tick redraws nothing while nothing moves; a meter redraws the
+// meter panel at the next tick, Width the voice display.
+TEST_F(DoublerEditor, AnIdleTickRedrawsOnlyTheViewsWhosePictureMoved) {
     ASSERT_TRUE(editor->open());
-    const CRect dirty = redrawnByOneTick(*editor);
     const auto all = views();
-    CRect expected = rectOfView(all, false);
-    expected.unite(rectOfView(all, true));
-    EXPECT_EQ(dirty, expected);
+    EXPECT_TRUE(redrawnByOneTick(*editor).isEmpty());
+    EXPECT_TRUE(redrawnByOneTick(*editor).isEmpty()) << "nothing moved";
+
+    host.controller->setParamNormalized(12, 0.9);  // output peak
+    EXPECT_TRUE(covers(redrawnByOneTick(*editor), rectOfView(all, true)));
+    EXPECT_TRUE(redrawnByOneTick(*editor).isEmpty()) << "the meter rests";
 }
 
 TEST_F(DoublerEditor, PictureOfTheEditorAtWork) {

@@ -429,7 +429,9 @@ TEST(FxGraphReadouts, VocoderBarsAlternateOrangeAndGold) {
     }
 }
 
-TEST(FxGraphView, IdleInvalidatesTheWholeViewAndDrawLeavesTheDirtyFlag) {
+// An idle tick after a value the graph draws moved invalidates the whole
+// view; one with nothing moved invalidates nothing.
+TEST(FxGraphView, IdleInvalidatesTheWholeViewWhenItsPictureMovedAndDrawLeavesTheDirtyFlag) {
     ValueController* controller = new ValueController;
     CFrame frame(CRect(0, 0, 300, 200));
     auto* graph = new FxGraph(CRect(20, 30, 220, 130), controller, FxKind::tremolo);
@@ -438,6 +440,10 @@ TEST(FxGraphView, IdleInvalidatesTheWholeViewAndDrawLeavesTheDirtyFlag) {
     frame.open();
     CRect dirty;
     frame.takeDirtyRect(dirty);
+    frame.idle();
+    frame.idle();
+    EXPECT_FALSE(frame.takeDirtyRect(dirty)) << "nothing moved";
+    for (ParamID id = 0; id < 8; ++id) controller->values[id] = 0.7;
     graph->setDirty(true);
     frame.idle();
     EXPECT_FALSE(graph->isDirty());

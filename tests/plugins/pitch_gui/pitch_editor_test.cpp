@@ -143,15 +143,26 @@ TEST_F(PitchEditor, TheManualPitchButtonAndAKnobEditTheirParameters) {
     EXPECT_EQ(host.controller->getParamNormalized(29), 1.0);
 }
 
-// The display and the lane redraw at every tick, the closed panel its header.
-TEST_F(PitchEditor, EachIdleTickRedrawsTheViewsThatMove) {
+// An idle tick redraws nothing while nothing moves; a value the display or
+// the lane draws redraws that view at the next tick, unless it moved less
+// than a pixel shows.
+TEST_F(PitchEditor, AnIdleTickRedrawsOnlyTheViewsWhosePictureMoved) {
     ASSERT_TRUE(editor->open());
-    const CRect dirty = redrawnByOneTick(*editor);
     const auto all = views();
-    CRect expected = rectOf<PitchDisplay>(all);
-    expected.unite(rectOf<ManualPitchGraph>(all));
-    expected.unite(PitchPresetView::kHeader);
-    EXPECT_EQ(dirty, expected);
+    EXPECT_TRUE(redrawnByOneTick(*editor).isEmpty());
+    EXPECT_TRUE(redrawnByOneTick(*editor).isEmpty()) << "nothing moved";
+
+    host.controller->setParamNormalized(7, 0.2224);  // a detected A3, sure of itself
+    host.controller->setParamNormalized(8, 57.0 / 127);
+    host.controller->setParamNormalized(9, 0.9);
+    const CRect display = redrawnByOneTick(*editor);
+    EXPECT_TRUE(covers(display, rectOf<PitchDisplay>(all)));
+    EXPECT_FALSE(display.rectOverlap(rectOf<ManualPitchGraph>(all)));
+
+    host.controller->setParamNormalized(62, 6.5 / 32);  // the playhead
+    EXPECT_TRUE(covers(redrawnByOneTick(*editor), rectOf<ManualPitchGraph>(all)));
+    host.controller->setParamNormalized(62, 6.5 / 32 + 1e-9);
+    EXPECT_TRUE(redrawnByOneTick(*editor).isEmpty()) << "a move far below a pixel";
 }
 
 TEST_F(PitchEditor, PicturesWithTheListClosedAndOpen) {

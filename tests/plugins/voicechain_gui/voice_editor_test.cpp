@@ -89,14 +89,19 @@ TEST_F(VoiceEditor, AKnobDragEditsThroughTheControllerInTheHostsOrder) {
     EXPECT_NEAR(host.controller->getParamNormalized(6), 0.5 + 45.0 / CKnob::kDragRange, 1e-6);
 }
 
-TEST_F(VoiceEditor, EachIdleTickRedrawsTheThreeViews) {
+// An idle tick redraws nothing while nothing moves; a meter redraws the
+// meter panel at the next tick, not the graphs.
+TEST_F(VoiceEditor, AnIdleTickRedrawsOnlyTheViewsWhosePictureMoved) {
     ASSERT_TRUE(editor->open());
-    const CRect dirty = redrawnByOneTick(*editor);
     const auto signal = signalViews();
-    CRect expected = signal.at(SignalView::responseGraph);
-    expected.unite(signal.at(SignalView::dynamicsGraph));
-    expected.unite(signal.at(SignalView::meterPanel));
-    EXPECT_EQ(dirty, expected);
+    EXPECT_TRUE(redrawnByOneTick(*editor).isEmpty());
+    EXPECT_TRUE(redrawnByOneTick(*editor).isEmpty()) << "nothing moved";
+
+    host.controller->setParamNormalized(10, 0.8);
+    const CRect dirty = redrawnByOneTick(*editor);
+    EXPECT_TRUE(covers(dirty, signal.at(SignalView::meterPanel)));
+    EXPECT_FALSE(dirty.rectOverlap(signal.at(SignalView::responseGraph)));
+    EXPECT_FALSE(dirty.rectOverlap(signal.at(SignalView::dynamicsGraph)));
 }
 
 TEST_F(VoiceEditor, PictureShowsTheCurvesAndTheBars) {
