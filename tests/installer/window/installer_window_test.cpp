@@ -62,15 +62,17 @@ class InstallerWindowTest : public testing::Test {
     window_ = std::make_unique<InstallerWindow>(platform());
     window_->present();
     ASSERT_TRUE(pumpUntil([&] { return window_->get_mapped() && window_->get_width() > 0; }));
-    settle();
+    ASSERT_TRUE(settle());
   }
   void TearDown() override {
     window_->hide();
     window_.reset();
-    pumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    // The X server has unmapped and destroyed the window and its last events
+    // are handled before the next test's window appears.
+    gdk_display_sync(gdk_display_get_default());
+    pumpUntil([] { return true; });
   }
-  // Lets pending layout and resizes happen.
-  void settle() { pumpUntil([] { return false; }, std::chrono::milliseconds(150)); }
+  testing::AssertionResult settle() { return test::waitUntilSettled(*window_); }
 
   InstallerView& view() { return window_->view(); }
   InstallerModel& model() { return window_->view().model(); }
@@ -106,7 +108,7 @@ TEST_F(InstallerWindowTest, FinishedRunShowsLiteralLogAndClosingNote) {
   ASSERT_TRUE(pumpUntil([&] {
     return model().status() == text::statusComplete && logText(*window_).find("Installed 14") != std::string::npos;
   }));
-  settle();
+  ASSERT_TRUE(settle());
   EXPECT_EQ(logText(*window_),
             "Installing ZantrelHarmony.vst3\n" + markup + "\n" + std::string(300, 'x') + "\nInstalled 14 VST3 plugins.\n");
   EXPECT_FALSE(view().logText().get_editable());
@@ -119,7 +121,7 @@ TEST_F(InstallerWindowTest, FinishedRunShowsLiteralLogAndClosingNote) {
   EXPECT_GT(heightWithLog, heightBefore);
 
   view().logPane().set_expanded(true);
-  settle();
+  ASSERT_TRUE(settle());
   EXPECT_GE(window_->get_height(), heightWithLog + 125);
   EXPECT_EQ(window_->get_width(), kContentWidth);
   EXPECT_TRUE(test::saveScreenshot(*window_, ZANTREL_SCREENSHOT_DIR "/installer-finished.png"));
@@ -158,7 +160,7 @@ TEST_F(InstallerWindowTest, ReturnStartsARunOnlyWhileInstallIsEnabled) {
   // Focus on the check box, which would otherwise take Return for itself.
   view().optionToggle(InstallerOption::plugins).grab_focus();
   view().optionToggle(InstallerOption::plugins).set_active(false);
-  settle();
+  ASSERT_TRUE(settle());
   ASSERT_FALSE(view().installButton().is_sensitive());
   ASSERT_TRUE(test::pressKey(*window_, "Return"));
   EXPECT_EQ(platform().launches, 0);
@@ -166,7 +168,7 @@ TEST_F(InstallerWindowTest, ReturnStartsARunOnlyWhileInstallIsEnabled) {
   EXPECT_EQ(view().statusLabel().get_text().raw(), text::statusInitial);
 
   view().optionToggle(InstallerOption::plugins).set_active(true);
-  settle();
+  ASSERT_TRUE(settle());
   ASSERT_TRUE(view().installButton().is_sensitive());
   ASSERT_TRUE(test::pressKey(*window_, "Return"));
   ASSERT_TRUE(pumpUntil([&] { return model().status() == text::statusComplete; }));
