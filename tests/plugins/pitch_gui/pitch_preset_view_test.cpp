@@ -378,16 +378,25 @@ TEST(PitchPresetFramed, ClicksPassBeneathOnlyWhileTheListIsClosed) {
     EXPECT_EQ(f.beneath->clicks, 4);
 }
 
-TEST(PitchPresetFramed, IdleRedrawsTheHeaderOrTheWholeOpenList) {
+TEST(PitchPresetFramed, IdleRedrawsTheHeaderOrTheWholeOpenListOnlyWhenTheirPictureMoved) {
     FramedPanel f;
     CRect dirty;
     f.frame.idle();
-    ASSERT_TRUE(f.frame.takeDirtyRect(dirty));
+    EXPECT_FALSE(f.frame.takeDirtyRect(dirty)) << "nothing changed since the first paint";
+    f.host.controller->setParamNormalized(kHumanize, 0.77);
+    f.frame.idle();
+    ASSERT_TRUE(f.frame.takeDirtyRect(dirty)) << "the header now reads Custom";
     EXPECT_EQ(dirty, CRect(690, 54, 1045, 96));
     f.frame.mouseDown({700, 60}, kLButton);
     f.frame.takeDirtyRect(dirty);
     f.frame.idle();
-    ASSERT_TRUE(f.frame.takeDirtyRect(dirty));
+    ASSERT_TRUE(f.frame.takeDirtyRect(dirty)) << "the list opened";
+    EXPECT_EQ(dirty, kEditor);
+    f.frame.idle();
+    EXPECT_FALSE(f.frame.takeDirtyRect(dirty)) << "nothing changed since";
+    f.host.controller->setParamNormalized(kHumanize, 0.0);
+    f.frame.idle();
+    ASSERT_TRUE(f.frame.takeDirtyRect(dirty)) << "the lit row moved";
     EXPECT_EQ(dirty, kEditor);
 }
 
