@@ -221,7 +221,9 @@ TEST_P(HostileEditorSurfaces, BackFromASizeCairoCannotHoldTheEditorDrawsAgain) {
     session->runTicks(1);
     const int width = session->windowWidth(), height = session->windowHeight();
     const host::Screenshot before = session->capture();
-    ViewRect huge{0, 0, 40000, 40000};
+    // One side past the limit, the other thin: the editor clamps the long side
+    // to 32767, and a paint of that strip stays cheap (a square would be gigabytes).
+    ViewRect huge{0, 0, 40000, 40};
     ASSERT_EQ(session->view()->onSize(&huge), kResultOk);
     session->runTicks(1);
     ViewRect normal{0, 0, width, height};
