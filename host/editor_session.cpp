@@ -236,20 +236,22 @@ bool EditorSession::resize(int width, int height) {
     if (view_->canResize() != kResultTrue || view_->checkSizeConstraint(&rect) != kResultOk) return false;
     width_ = rect.getWidth();
     height_ = rect.getHeight();
-    const uint32_t size[] = {static_cast<uint32_t>(std::max(1, width_)), static_cast<uint32_t>(std::max(1, height_))};
-    xcb_configure_window(x11_->connection, x11_->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-    xcb_flush(x11_->connection);
+    configureWindow(width_, height_);
     return view_->onSize(&rect) == kResultOk;
 }
 
 void EditorSession::resizeIgnoringConstraint(int width, int height) {
     width_ = std::clamp(width, 1, 32767);
     height_ = std::clamp(height, 1, 32767);
-    const uint32_t size[] = {static_cast<uint32_t>(width_), static_cast<uint32_t>(height_)};
-    xcb_configure_window(x11_->connection, x11_->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-    xcb_flush(x11_->connection);
+    configureWindow(width_, height_);
     ViewRect rect{0, 0, width_, height_};
     view_->onSize(&rect);
+}
+
+void EditorSession::configureWindow(int width, int height) {
+    const uint32_t size[] = {static_cast<uint32_t>(std::max(1, width)), static_cast<uint32_t>(std::max(1, height))};
+    xcb_configure_window(x11_->connection, x11_->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(x11_->connection);
 }
 
 uint32_t EditorSession::pluginWindow() const {

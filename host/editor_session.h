@@ -86,6 +86,7 @@ private:
     void handleEvents();
     void sendButton(bool press, int x, int y, int button);
     void sendToPlugin(uint32_t target, uint32_t eventMask, const void* event);
+    void configureWindow(int width, int height);  // the host's window, at least 1 x 1
     uint32_t pluginWindow() const;
 
     std::unique_ptr<X11> x11_;

@@ -89,6 +89,7 @@ public:
     VST3Editor& editor;
 
 private:
+    void dispatch(void (X11EmbedWindow::*work)());
     virtual ~RunLoopHandler() = default;
     template <typename Object>
     friend uint32 Steinberg::releaseObject(Object*, RefCount&);
@@ -136,25 +137,19 @@ private:
 
 // The window may go at the end of the dispatch (a host that removed the
 // editor from inside it); this handler outlives that call.
-void RunLoopHandler::onFDIsSet(Linux::FileDescriptor) {
+void RunLoopHandler::dispatch(void (X11EmbedWindow::*work)()) {
     if (window == nullptr) return;
     addRef();
     {
-        VST3Editor::Dispatch dispatch(editor);
-        window->drainEvents();
+        VST3Editor::Dispatch inside(editor);
+        (window->*work)();
     }
     release();
 }
 
-void RunLoopHandler::onTimer() {
-    if (window == nullptr) return;
-    addRef();
-    {
-        VST3Editor::Dispatch dispatch(editor);
-        window->tick();
-    }
-    release();
-}
+void RunLoopHandler::onFDIsSet(Linux::FileDescriptor) { dispatch(&X11EmbedWindow::drainEvents); }
+
+void RunLoopHandler::onTimer() { dispatch(&X11EmbedWindow::tick); }
 
 bool X11EmbedWindow::create(uint32_t parent, std::string& error) {
     connection = connectToDisplay(nullptr);
