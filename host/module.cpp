@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <mutex>
+
 namespace zantrel::host {
 
 namespace {
@@ -15,6 +17,28 @@ bool isDirectory(const std::string& path) {
 bool isFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The dynamic loader already lets one thread at a time open or close a
+// library, running the library's static initialisers inside that turn; but
+// its lock is invisible to the thread checker on some C libraries, which then
+// reports the initialisers' writes, and the loader's own bookkeeping in
+// dlclose, as races. Taking a lock of ours around the same calls makes that
+// order visible without changing it; what the plug-in's exports do after
+// dlopen returns stays unordered between threads, as in any host.
+std::mutex& loaderLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void* openLibrary(const std::string& library) {
+    std::lock_guard<std::mutex> turn(loaderLock());
+    return ::dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
+}
+
+void closeLibrary(void* handle) {
+    std::lock_guard<std::mutex> turn(loaderLock());
+    ::dlclose(handle);
 }
 
 std::string stripSlashes(std::string path) {
@@ -47,7 +71,7 @@ std::unique_ptr<Module> Module::load(const std::string& bundlePath, std::string&
         error = "bundle has no library " + library;
         return nullptr;
     }
-    void* handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    void* handle = openLibrary(library);
     if (handle == nullptr) {
         const char* why = ::dlerror();
         error = "cannot load " + library + ": " + (why != nullptr ? why : "unknown error");
@@ -60,19 +84,19 @@ std::unique_ptr<Module> Module::load(const std::string& bundlePath, std::string&
                                                            : getFactory == nullptr ? "GetPluginFactory" : nullptr;
     if (missing != nullptr) {
         error = library + " does not export " + missing;
-        ::dlclose(handle);
+        closeLibrary(handle);
         return nullptr;
     }
     if (!entry(handle)) {
         error = "ModuleEntry of " + library + " refused to start";
-        ::dlclose(handle);
+        closeLibrary(handle);
         return nullptr;
     }
     IPluginFactory* factory = getFactory();
     if (factory == nullptr) {
         error = "GetPluginFactory of " + library + " returned no factory";
         exit();
-        ::dlclose(handle);
+        closeLibrary(handle);
         return nullptr;
     }
 
@@ -91,7 +115,7 @@ Module::~Module() {
     if (auto factory3 = queryAs<IPluginFactory3>(factory_.get())) factory3->setHostContext(nullptr);
     factory_.reset();
     if (exit_ != nullptr) exit_();
-    if (handle_ != nullptr) ::dlclose(handle_);
+    if (handle_ != nullptr) closeLibrary(handle_);
 }
 
 }  // namespace zantrel::host

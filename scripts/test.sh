@@ -28,6 +28,9 @@ clock() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 report() {
   local status=$? passed=0 failed=0 total=0 fail=0 line
   echo
+  # What a failure on a new machine is most often placed by.
+  echo "compiler: $(c++ --version 2>/dev/null | head -n 1 || echo unknown); $(clang --version 2>/dev/null | head -n 1 || echo 'no clang')"
+  echo "C library: $(getconf GNU_LIBC_VERSION 2>/dev/null || echo unknown) (libc6 $(dpkg-query -W -f='${Version}' libc6 2>/dev/null || echo unknown))"
   printf '%-16s %8s %9s  %s\n' stage wall "cpu min" result
   for i in "${!names[@]}"; do
     printf '%-16s %8s %9s  %s\n' "${names[$i]}" "$(clock "${walls[$i]}")" \
@@ -93,7 +96,7 @@ fuzz_all() { bash scripts/fuzz.sh --ci --jobs "$jobs" | tee "$logs/fuzz.log"; }
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:suppressions=$PWD/tests/support/tsan-library-init.supp
+export TSAN_OPTIONS=halt_on_error=1
 
 stage setup bash scripts/setup.sh
 stage "release build" build build all -DZANTREL_DEBUG_INFO=NONE
