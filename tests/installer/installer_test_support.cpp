@@ -84,9 +84,15 @@ TestLinuxPlatform::~TestLinuxPlatform() {
 
 LaunchResult TestLinuxPlatform::launch(const LaunchRequest& request, OutputHandler onOutput, EndHandler onEnd) {
   OutputHandler counted = [this, onOutput = std::move(onOutput)](std::string_view chunk) {
+    // A chunk is counted before it is handed on: the UI work it queues may
+    // run, and a test see its text, before this thread runs again.
+    if (!chunk.empty()) {
+      std::lock_guard lock(mutex_);
+      ++chunks_;
+    }
     onOutput(chunk);
     std::lock_guard lock(mutex_);
-    ++(chunk.empty() ? streamsEnded_ : chunks_);
+    if (chunk.empty()) ++streamsEnded_;
     queued_.notify_all();
   };
   EndHandler countedEnd = [this, onEnd = std::move(onEnd)](ProcessExit exit) {
