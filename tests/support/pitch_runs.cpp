@@ -9,7 +9,6 @@ namespace zantrel::test {
 
 namespace {
 
-constexpr int kRunBlock = 256;
 constexpr Steinberg::Vst::ParamID kTargetNoteMeter = 8;
 constexpr double kHoverCents = 15.0;
 constexpr double kWidestSpan = 2046.0;
@@ -24,24 +23,22 @@ std::vector<float> hoveringVoice(double sampleRate, double seconds) {
     return vibratoNote(2.0 * sampleRate / kWidestSpan, kHoverCents, sampleRate, seconds, NoteWave::voiceLike);
 }
 
-CorrectorRun runCorrector(double sampleRate, const std::vector<float>& in,
+CorrectorRun runCorrector(host::PluginInstance& corrector, const std::vector<float>& in,
                           const std::vector<host::ParamPoint>& settings) {
     CorrectorRun run;
-    BundleSession s = openSession("ZantrelPitchCorrector", sampleRate, 1, kRunBlock);
-    if (!s) return run;
     std::vector<float> out(in.size());
     bool noted = false;
     bool shown = false;
     const int frames = static_cast<int>(in.size());
-    for (int at = 0; at < frames; at += kRunBlock) {
-        const int n = std::min(kRunBlock, frames - at);
+    for (int at = 0; at < frames; at += kPitchRunBlock) {
+        const int n = std::min(kPitchRunBlock, frames - at);
         const float* inputs[] = {in.data() + at};
         float* outputs[] = {out.data() + at};
-        if (s->processBlock(inputs, outputs, n, at == 0 ? settings : std::vector<host::ParamPoint>{}) !=
+        if (corrector.processBlock(inputs, outputs, n, at == 0 ? settings : std::vector<host::ParamPoint>{}) !=
             Steinberg::kResultOk) {
             return run;
         }
-        for (const host::ParamPoint& p : s->outputChanges()) {
+        for (const host::ParamPoint& p : corrector.outputChanges()) {
             if (p.id != kTargetNoteMeter || (p.value > 0.0) == noted) continue;
             noted = !noted;
             if (shown) run.switchFrames.push_back(at + n);
@@ -52,9 +49,7 @@ CorrectorRun runCorrector(double sampleRate, const std::vector<float>& in,
     return run;
 }
 
-Channels runHarmonyVoices(double sampleRate, const std::vector<float>& in) {
-    BundleSession s = openSession("ZantrelHarmony", sampleRate, 2, kRunBlock);
-    if (!s) return {};
+Channels runHarmonyVoices(host::PluginInstance& harmony, const std::vector<float>& in) {
     const FxSpec& spec = fxSpec(FxKind::harmony);
     auto point = [&](int row, double plain) {
         return host::ParamPoint{static_cast<Steinberg::Vst::ParamID>(row), 0,
@@ -62,7 +57,7 @@ Channels runHarmonyVoices(double sampleRate, const std::vector<float>& in) {
     };
     const std::vector<host::ParamPoint> apart = {point(kHarmonyLevelA, 0.0), point(kHarmonyLevelB, 0.0),
                                                  point(kHarmonyWidth, 100.0), point(kHarmonyMix, 100.0)};
-    return render(*s.plugin, {in, in}, kRunBlock, apart);
+    return render(harmony, {in, in}, kPitchRunBlock, apart);
 }
 
 int voiceSwitches(const std::vector<float>& voice, double inputDb, double sampleRate, int begin, int end) {

@@ -1,7 +1,8 @@
 #pragma once
 // The pitch corrector and harmony bundles on sung lines, as their tests and
-// the measuring tool both run them: through our host, in blocks of 256, the
-// corrector's switches read from its target-note meter.
+// the measuring tool both run them: instances opened through our host and set
+// up for blocks of kPitchRunBlock, the corrector's switches read from its
+// target-note meter.
 
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "tests/support/sung_lines.h"
 
 namespace zantrel::test {
+
+inline constexpr int kPitchRunBlock = 256;
 
 // A voice at the lowest pitch the shifter takes at `sampleRate` (two periods
 // in its 2046-sample span: rate / 1023), +-15 cents of 5.5 Hz vibrato, in a
@@ -22,14 +25,16 @@ struct CorrectorRun {
     // leaving the voice as sung. The first note shown is no switch.
     std::vector<int> switchFrames;
 };
-// `in` through a mono corrector with `settings` (its defaults otherwise).
-CorrectorRun runCorrector(double sampleRate, const std::vector<float>& in,
+// `in` through a mono corrector, freshly set up and started, with `settings`
+// (its defaults otherwise).
+CorrectorRun runCorrector(host::PluginInstance& corrector, const std::vector<float>& in,
                           const std::vector<host::ParamPoint>& settings = {});
 
-// `in` on both channels of the harmony at its default key, scale and steps,
-// the voices at full level, all wet and wide apart: voice A alone on the
-// left, voice B alone on the right. Empty when the bundle failed.
-Channels runHarmonyVoices(double sampleRate, const std::vector<float>& in);
+// `in` on both channels of a stereo harmony, freshly set up and started, at
+// its default key, scale and steps, the voices at full level, all wet and
+// wide apart: voice A alone on the left, voice B alone on the right. Empty
+// when the bundle failed.
+Channels runHarmonyVoices(host::PluginInstance& harmony, const std::vector<float>& in);
 
 // Switches of a harmony voice between sounding (above the input's level less
 // 20 dB) and silent (40 dB below it), 10 ms at a time over [begin, end).

@@ -28,15 +28,25 @@ struct HoverFigures {
     int voiceSwitches[2] = {0, 0};
 };
 
+CorrectorRun lowLimitCorrector(double rate, const std::vector<float>& in) {
+    BundleSession s = openSession("ZantrelPitchCorrector", rate, 1, kPitchRunBlock);
+    return s ? runCorrector(*s.plugin, in) : CorrectorRun{};
+}
+
+Channels lowLimitHarmony(double rate, const std::vector<float>& in) {
+    BundleSession s = openSession("ZantrelHarmony", rate, 2, kPitchRunBlock);
+    return s ? runHarmonyVoices(*s.plugin, in) : Channels{};
+}
+
 HoverFigures hoverFigures(double rate) {
     const std::vector<float> in = hoveringVoice(rate, kHoverSeconds);
     const int frames = static_cast<int>(in.size());
     HoverFigures f;
-    const CorrectorRun corrector = runCorrector(rate, in);
+    const CorrectorRun corrector = lowLimitCorrector(rate, in);
     EXPECT_EQ(corrector.out.size(), in.size());
     f.correctorSwitches = static_cast<int>(corrector.switchFrames.size());
     f.atSwitches = levelAroundFrames(in, corrector.out, rate, kLowLimitDelay, corrector.switchFrames);
-    const Channels voices = runHarmonyVoices(rate, in);
+    const Channels voices = lowLimitHarmony(rate, in);
     EXPECT_EQ(voices.size(), 2u);
     const double inputDb = rmsDb(in);
     for (size_t v = 0; v < voices.size(); ++v) {
@@ -85,7 +95,7 @@ TEST(LowLimitHarmonyStart, ANoteTooLowToShiftFallsSilentAtTheFirstAnalysisThatHe
             std::vector<float> in(static_cast<size_t>(lead), 0.0f);
             const std::vector<float> note = vibratoNote(c.hz, 0.0, c.rate, 0.3, c.wave);
             in.insert(in.end(), note.begin(), note.end());
-            const Channels voices = runHarmonyVoices(c.rate, in);
+            const Channels voices = lowLimitHarmony(c.rate, in);
             ASSERT_EQ(voices.size(), 2u);
             const int from = lead + kLowLimitDelay + 1;  // the note reaches the voices' output
             const int to = static_cast<int>(in.size());
