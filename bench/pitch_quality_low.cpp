@@ -94,12 +94,9 @@ void harmonyLowNoteTable(const OurBundles& ours) {
                         levelDb[v] = test::rmsDb(voices[v], from, from + static_cast<int>(kFirstSeconds * rate)) -
                                      inputDb;
                     }
-                    const std::vector<bool> on = test::soundingFrames(voices[v], rate, from,
-                                                                      static_cast<int>(in.size()), inputDb - 40.0,
-                                                                      inputDb - 40.0);
-                    const auto last = std::find(on.rbegin(), on.rend(), true);
-                    worstSounding = std::max(worstSounding,
-                                             static_cast<double>(on.rend() - last) * test::kLevelFrameSeconds);
+                    worstSounding = std::max(worstSounding, test::soundingSeconds(voices[v], rate, from,
+                                                                                  static_cast<int>(in.size()),
+                                                                                  inputDb - 40.0));
                 }
             }
             if (!ran) continue;

@@ -581,8 +581,9 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         leavePending = false;
         respanFor(period, !wasPitched);
     } else {
-        // No span holds two periods. A corrector still sounding shifted sweeps
-        // on, on the span it has, until its taps line up with the dry signal.
+        // Too low to shift (or not yet risen far enough above where it last
+        // was). A corrector still sounding shifted sweeps on, on the span it
+        // has, until its taps line up with the dry signal.
         if (!leavePending) leaveWaitAnalyses = 0;
         leavePending = voiceFits && ++leaveWaitAnalyses <= kLeaveWaitAnalyses && mayLeaveAligned(period, !wasPitched);
         if (!leavePending) {

@@ -59,8 +59,8 @@ struct PitchCorrector {
     double leavingSweepSamples = kDefaultSweep;
     int32_t leavingFadeLeft = 0;
     int32_t respanFadeSamples = 1;
-    // Whether two periods of the latest pitched voice fit a span around the
-    // centre delay. Where they do not, the voice is not shifted: fitGain
+    // Whether the voice is shifted: two of its periods fit a span around the
+    // centre delay (as lowLimit holds that choice). Where they do not, fitGain
     // ramps over 10 ms from the wet share to the dry voice, or, for a
     // corrector that is silentWhenUnfit (a harmony voice), to silence.
     bool voiceFits = true;

@@ -95,4 +95,10 @@ std::vector<bool> soundingFrames(const std::vector<float>& x, double sampleRate,
     return on;
 }
 
+double soundingSeconds(const std::vector<float>& x, double sampleRate, int begin, int end, double thresholdDb) {
+    const std::vector<bool> on = soundingFrames(x, sampleRate, begin, end, thresholdDb, thresholdDb);
+    const auto last = std::find(on.rbegin(), on.rend(), true);
+    return static_cast<double>(on.rend() - last) * kLevelFrameSeconds;
+}
+
 }  // namespace zantrel::test

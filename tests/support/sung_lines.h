@@ -40,4 +40,8 @@ int switchesOf(const std::vector<bool>& on);
 std::vector<bool> soundingFrames(const std::vector<float>& x, double sampleRate, int begin, int end, double onDb,
                                  double offDb);
 
+// Seconds from `begin` to the end of the last 10 ms frame of [begin, end) of
+// `x` louder than `thresholdDb`; 0 when none is.
+double soundingSeconds(const std::vector<float>& x, double sampleRate, int begin, int end, double thresholdDb);
+
 }  // namespace zantrel::test

@@ -101,10 +101,7 @@ TEST(LowLimitHarmonyStart, ANoteTooLowToShiftFallsSilentAtTheFirstAnalysisThatHe
             const int to = static_cast<int>(in.size());
             const double inputDb = rmsDb(note);
             for (const std::vector<float>& voice : voices) {
-                const std::vector<bool> on = soundingFrames(voice, c.rate, from, to, inputDb - 40.0, inputDb - 40.0);
-                const auto last = std::find(on.rbegin(), on.rend(), true);
-                const double sounding = static_cast<double>(on.rend() - last) * kLevelFrameSeconds;
-                worstSeconds = std::max(worstSeconds, sounding);
+                worstSeconds = std::max(worstSeconds, soundingSeconds(voice, c.rate, from, to, inputDb - 40.0));
             }
         }
         EXPECT_LE(worstSeconds, longestSeconds)
