@@ -6,9 +6,12 @@
 // frames more than 3 dB below the input, and the high band at onsets).
 // Both hard-tune chromatically at their fastest: ours with Retune speed 0,
 // Flex tune 0 and Mix 100 %, fat1 with its fastest filter and fast mode.
+// Then the tables of pitch_quality_sung.cpp (vibrato, legato jumps, onset
+// ticks) and pitch_quality_low.cpp (the low limit at high rates).
 //
 // Usage: zantrel_pitch_quality [ZantrelPitchCorrector.vst3 folder]
-// (default: this build's), to set another build of ours beside fat1.
+// (default: this build's; the harmony is taken from the same folder), to set
+// another build of ours beside fat1.
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/fat1_host.h"
-#include "host/module.h"
-#include "host/plugin_instance.h"
-#include "plugins/common/flush_to_zero.h"
+#include "bench/pitch_quality_renders.h"
+#include "bench/pitch_quality_tables.h"
 #include "tests/support/note_phrase.h"
 #include "tests/support/speech_figures.h"
 #include "tests/support/voice_sample.h"
@@ -29,54 +30,14 @@ namespace {
 
 using namespace zantrel;
 
-constexpr int kBlock = 256;
-constexpr int kOurDelay = 1023;  // the output's real delay in frames
-
-// Ids and normalised values of our hard-tuning settings.
-const std::vector<host::ParamPoint> kHardTune = {{2, 0, 0.0}, {3, 0, 0.0}, {5, 0, 1.0}};
+using bench::Fat1Output;
+using bench::kOurDelay;
 
 std::vector<float> renderOurs(const std::string& bundle, const std::vector<float>& in, double rate) {
-    std::string error;
-    auto module = host::Module::load(bundle, error);
-    if (!module) {
-        std::fprintf(stderr, "%s: %s\n", bundle.c_str(), error.c_str());
-        return {};
-    }
-    auto plugin = host::PluginInstance::create(*module, error);
-    if (!plugin || !plugin->setMainChannels(1) || plugin->setupProcessing(rate, kBlock) != Steinberg::kResultOk ||
-        !plugin->start()) {
-        std::fprintf(stderr, "%s: cannot set up at %.0f Hz %s\n", bundle.c_str(), rate, error.c_str());
-        return {};
-    }
-    std::vector<std::vector<float>> out;
-    if (plugin->processAll({in}, out, kBlock, kHardTune) != Steinberg::kResultOk || out.empty()) return {};
-    return out[0];
+    return bench::renderOurs(bundle, in, rate, bench::ourHardTune());
 }
 
-struct Fat1Output {
-    std::vector<float> samples;
-    int delay = 0;
-};
-
-Fat1Output renderFat1(const std::vector<float>& in, double rate) {
-    bench::Fat1 fat1(rate);
-    if (!fat1.error().empty()) {
-        std::fprintf(stderr, "%s\n", fat1.error().c_str());
-        return {};
-    }
-    fat1.setControl("filter", 0.02f);
-    fat1.setControl("fastmode", 1.0f);
-    fat1.setControl("corr", 1.0f);
-    const ScopedFlushToZero flushToZero;
-    Fat1Output out;
-    out.samples.resize(in.size());
-    for (size_t at = 0; at < in.size(); at += kBlock) {
-        const int n = static_cast<int>(std::min<size_t>(kBlock, in.size() - at));
-        fat1.run(in.data() + at, out.samples.data() + at, n);
-    }
-    out.delay = fat1.latency();
-    return out;
-}
+Fat1Output renderFat1(const std::vector<float>& in, double rate) { return bench::renderFat1(in, rate, true); }
 
 struct Summary {
     double medianCents, maxCents, medianDip, worstDip;
@@ -158,10 +119,15 @@ void speechTable(const std::string& bundle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string bundle =
-        argc > 1 ? argv[1] : std::string(ZANTREL_VST3_DIR) + "/ZantrelPitchCorrector.vst3";
+    const zantrel::bench::OurBundles ours = zantrel::bench::ourBundles(argc > 1 ? argv[1] : "");
+    const std::string& bundle = ours.corrector;
     std::printf("ours: %s\n", bundle.c_str());
     phraseTable(bundle);
     speechTable(bundle);
+    zantrel::bench::vibratoTable(ours);
+    zantrel::bench::legatoTable(ours);
+    zantrel::bench::onsetTickTable(ours);
+    zantrel::bench::hoverTable(ours);
+    zantrel::bench::harmonyLowNoteTable(ours);
     return 0;
 }

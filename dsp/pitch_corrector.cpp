@@ -46,6 +46,12 @@ constexpr double kRespanTolerance = 0.02;
 // The old pair's fade: a few milliseconds, well within an analysis hop, so
 // one fade is over before the next analysis.
 constexpr double kRespanFadeSeconds = 0.005;
+// A start too weak to call a pitch whose best period is this clear and too
+// long to shift already leaves the voice unshifted, an analysis earlier.
+constexpr double kLowStartCorrelation = 0.4;
+// The longest a leaving corrector waits for its taps to line up with the
+// dry signal, in analyses: a sweep at a shift of a few cents takes longer.
+constexpr int kLeaveWaitAnalyses = 50;
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
@@ -226,6 +232,10 @@ void PitchCorrector::reset(double rate) {
     respanFadeSamples = std::max(1, static_cast<int>(roundHalfAway(kRespanFadeSeconds * sampleRate)));
     voiceFits = true;
     fitGain = 1.0;
+    lowLimit.reset();
+    leavePending = false;
+    leaveWaitAnalyses = 0;
+    leaveLeadSamples = 0.5 * kHardTuneRampSeconds * sampleRate;
     lastFinding = {};
     ratio = 1.0;
     targetRatio = 1.0;
@@ -330,6 +340,13 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
         const bool above = ratio >= 1.0;
         const double delayStep = std::fabs(1.0 - ratio);
         phase = advanceSweep(phase, delayStep, sweepSamples, pitchSweepSamples);
+        if (leavePending) [[unlikely]] {
+            // Delay, in samples, until a tap reaches the centre (at phase 0
+            // or 1/2 one tap carries the sound there alone).
+            const double half = phase >= 0.5 ? phase - 0.5 : phase;
+            const double toCentre = half == 0.0 ? 0.0 : (0.5 - half) * sweepSamples;
+            if (toCentre <= delayStep * leaveLeadSamples) leaveShifted();
+        }
         const bool leaving = leavingFadeLeft > 0;
         if (leaving) leavingPhase = advanceSweep(leavingPhase, delayStep, leavingSweepSamples, leavingSweepSamples);
         if (above != ratioAtOrAboveOne) {
@@ -441,6 +458,21 @@ void PitchCorrector::respanFor(double periodSamples, bool onset) {
     sweepSamples = span;
 }
 
+bool PitchCorrector::mayLeaveAligned(double periodSamples, bool onset) const {
+    if (silentWhenUnfit || onset || fitGain <= 0.0) return false;
+    const double halfSpan = 0.5 * sweepSamples / periodSamples;  // in periods
+    return std::fabs(halfSpan - 1.0) <= kRespanTolerance;
+}
+
+void PitchCorrector::leaveShifted() {
+    voiceFits = false;
+    leavePending = false;
+    targetRatio = 1.0;
+    targetNote = -1;
+    heldNote = -1;
+    heldCount = 0;
+}
+
 void PitchCorrector::finishRun(const Run& run, float* output, const PitchControls& controls) {
     const bool hardTune = controls.flexTune < kHardTuneFlex;
     for (int k = 0; k < run.frames; ++k) {
@@ -499,6 +531,7 @@ PitchCorrector::PeriodFinding PitchCorrector::findPeriod() const {
         }
     }
     finding.correlation = peak.r;
+    if (peak.lag >= 0) finding.coarsePeriod = static_cast<double>(decimation) * peak.lag;
     if (peak.lag < 0 || peak.r < kMinCorrelation) return finding;
     finding.pitched = true;
 
@@ -527,6 +560,11 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         fastNote = 0.0;
         slowNote = 0.0;
         pitchSweepSamples = kDefaultSweep;
+        const double coarse = lastFinding.coarsePeriod;
+        if (!wasPitched && bestR >= kLowStartCorrelation && coarse > 0.0 && !periodFits(coarse)) {
+            lowLimit.decide(false, sampleRate / coarse, true);
+        }
+        if (!lowLimit.shifting || leavePending) leaveShifted();
         return;
     }
 
@@ -538,17 +576,23 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         return;
     }
     pitchSweepSamples = sweepForPeriod(period);
-    voiceFits = periodFits(period);
-    if (!voiceFits) {
-        // No span holds two periods: the voice is left as sung.
-        targetRatio = 1.0;
-        targetNote = -1;
-        heldNote = -1;
-        heldCount = 0;
-        confidence = bestR;
-        return;
+    if (lowLimit.decide(periodFits(period), detectedFrequency, !wasPitched)) {
+        voiceFits = true;
+        leavePending = false;
+        respanFor(period, !wasPitched);
+    } else {
+        // Too low to shift (or not yet risen far enough above where it last
+        // was). A corrector still sounding shifted sweeps on, on the span it
+        // has, until its taps line up with the dry signal.
+        if (!leavePending) leaveWaitAnalyses = 0;
+        leavePending = voiceFits && ++leaveWaitAnalyses <= kLeaveWaitAnalyses && mayLeaveAligned(period, !wasPitched);
+        if (!leavePending) {
+            leaveShifted();
+            confidence = bestR;
+            return;
+        }
+        pitchSweepSamples = sweepSamples;
     }
-    respanFor(period, !wasPitched);
 
     const PitchTarget t = choosePitchTarget(detectedFrequency, controls, {heldNote, heldCount, fastNote, slowNote});
     heldNote = t.hold.heldNote;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dsp/formant_balance.h"
+#include "dsp/low_limit_gate.h"
 #include "dsp/pitch_controls.h"
 
 namespace zantrel {
@@ -58,13 +59,23 @@ struct PitchCorrector {
     double leavingSweepSamples = kDefaultSweep;
     int32_t leavingFadeLeft = 0;
     int32_t respanFadeSamples = 1;
-    // Whether two periods of the latest pitched voice fit a span around the
-    // centre delay. Where they do not, the voice is not shifted: fitGain
+    // Whether the voice is shifted: two of its periods fit a span around the
+    // centre delay (as lowLimit holds that choice). Where they do not, fitGain
     // ramps over 10 ms from the wet share to the dry voice, or, for a
     // corrector that is silentWhenUnfit (a harmony voice), to silence.
     bool voiceFits = true;
     double fitGain = 1.0;
     bool silentWhenUnfit = false;  // set by the owner; reset keeps it
+    // Holds the choice between shifted and as sung steady while a voice
+    // hovers about the limit.
+    LowLimitGate lowLimit;
+    // A corrector leaving the shifted voice for the dry one fades while the
+    // carrying tap passes the dry signal's delay, where the two are in phase;
+    // until then the taps sweep on (leavePending). A fade at any other moment
+    // can cancel the two and dip the level by 10 dB.
+    bool leavePending = false;
+    int32_t leaveWaitAnalyses = 0;
+    double leaveLeadSamples = 1.0;  // half the fade: it is centred on the passing
     // Side of 1 the ratio was on at the previous sample; a change mirrors the
     // sweep phase so the tap delays stay continuous.
     bool ratioAtOrAboveOne = true;
@@ -84,6 +95,7 @@ struct PitchCorrector {
         bool pitched = false;      // a lag correlated well enough
         double correlation = 0.0;  // R of the best coarse lag; 0 when none
         double period = 0.0;       // in input samples, when pitched
+        double coarsePeriod = 0.0; // of the best lag, in input samples, also when not pitched
     };
     PeriodFinding lastFinding;
 
@@ -138,6 +150,13 @@ struct PitchCorrector {
     // moves the taps to a new pair on the span that fits, and fades the old
     // pair out.
     void respanFor(double periodSamples, bool onset);
+    // Whether a voice of `periodSamples` that has just become too low to
+    // shift may sweep on, in tune and in phase, until its taps line up with
+    // the dry signal.
+    bool mayLeaveAligned(double periodSamples, bool onset) const;
+    // The voice from here on unshifted: as sung, or silent for a corrector
+    // that is silentWhenUnfit.
+    void leaveShifted();
 };
 
 }  // namespace zantrel
