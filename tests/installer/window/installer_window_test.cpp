@@ -3,6 +3,7 @@
 #include <gtkmm/init.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -50,9 +51,11 @@ std::string writeScript(const std::string& name, const std::string& body) {
   return file.string();
 }
 
-// What the status line reads after a run that installed the plug-ins.
+// What the status line reads after a run that installed the plug-ins into
+// the HOME this test runs with.
 std::string completeStatusWithFolder() {
-  return completeStatus(pluginsFolder(InstallerSystem::gnuLinux, homeFromEnvironment()));
+  const char* home = std::getenv("HOME");
+  return "Installation complete\nVST3 plugins are in " + std::string(home ? home : "") + "/.vst3";
 }
 
 std::string logText(InstallerWindow& window) {
