@@ -1,7 +1,9 @@
 // zantrel-host: prints what a VST 3 bundle offers, renders a sound file
 // through it, or opens its editor and saves a screenshot.
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,8 +21,9 @@ namespace {
 
 using namespace zantrel::host;
 
-int usage() {
-    std::fprintf(stderr,
+// To standard output when asked for (--help), else to standard error.
+int usage(FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: zantrel-host info <bundle.vst3>\n"
                  "       zantrel-host render <bundle.vst3> <in.wav> <out.wav> [--block N] [--rate Hz] "
                  "[--start SAMPLES] [--no-context] [ID=value ...]\n"
@@ -31,7 +34,7 @@ int usage() {
                  "  --no-context gives the plug-in no transport at all;\n"
                  "  the editor opens on the X display in DISPLAY, with the values set on the\n"
                  "  controller as a host sets them, and runs N ticks (default 30) first.\n");
-    return 2;
+    return to == stdout ? 0 : 2;
 }
 
 const char* mediaName(int32_t media) { return media == Steinberg::Vst::kAudio ? "audio" : "event"; }
@@ -174,19 +177,23 @@ int render(const std::vector<std::string>& args) {
             continue;
         }
         if ((a == "--block" || a == "--rate") && i + 1 < args.size() && parseNumber(args[i + 1], number)) {
-            if (a == "--block") options.blockSize = static_cast<int32_t>(number);
-            else options.sampleRate = number;
+            // A size past the cap stays past it for the renderer to refuse;
+            // the conversion is defined only in range.
+            if (a == "--block") {
+                options.blockSize =
+                    std::isnan(number) ? 0 : static_cast<int32_t>(std::clamp(number, 0.0, kMaxRenderBlock + 1.0));
+            } else {
+                options.sampleRate = number;
+            }
             ++i;
             continue;
         }
-        const size_t eq = a.find('=');
-        double id = 0.0;
-        if (eq == std::string::npos || !parseNumber(a.substr(0, eq), id) || id < 0 ||
-            !parseNumber(a.substr(eq + 1), number)) {
+        uint32_t id = 0;
+        if (!parseAssignment(a, id, number)) {
             std::fprintf(stderr, "zantrel-host: cannot read argument \"%s\"\n", a.c_str());
             return usage();
         }
-        options.parameters.push_back({static_cast<uint32_t>(id), 0, number});
+        options.parameters.push_back({id, 0, number});
     }
 
     std::string error;
@@ -211,6 +218,7 @@ int render(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return usage(stdout);
     if (args.size() == 2 && args[0] == "info") return info(args[1]);
     if (!args.empty() && args[0] == "render") return render({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "editor") return editor({args.begin() + 1, args.end()});

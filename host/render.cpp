@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "host/factory_listing.h"
 #include "host/module.h"
@@ -12,6 +13,40 @@ namespace zantrel::host {
 namespace {
 
 double toDb(double linear) { return 20.0 * std::log10(std::max(linear, 1e-9)); }
+
+std::string shown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+bool valuesInRange(const std::vector<ParamPoint>& points, std::string& error) {
+    for (const ParamPoint& p : points) {
+        if (!(p.value >= 0.0 && p.value <= 1.0)) {
+            error = "parameter " + std::to_string(p.id) + " takes a number from 0 to 1, not " + shown(p.value);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A value sent to an ID the plug-in lacks, or to a meter it only reports,
+// would be dropped, and the render would quietly use the defaults.
+bool parametersWritable(const PluginInstance& plugin, const std::vector<ParamPoint>& points, std::string& error) {
+    const std::vector<ParameterDescription> known = plugin.parameters();
+    for (const ParamPoint& p : points) {
+        const auto found = std::find_if(known.begin(), known.end(), [&](const auto& d) { return d.id == p.id; });
+        if (found == known.end()) {
+            error = "the plug-in has no parameter " + std::to_string(p.id);
+            return false;
+        }
+        if ((found->flags & Vst::ParameterInfo::kIsReadOnly) != 0) {
+            error = "parameter " + std::to_string(p.id) + " (\"" + found->title + "\") is read-only";
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -39,22 +74,32 @@ std::optional<RenderResult> renderAudio(const std::string& bundlePath, const Aud
         error = "input has no channels";
         return std::nullopt;
     }
-    if (options.blockSize <= 0) {
-        error = "block size must be at least 1";
+    if (options.blockSize <= 0 || options.blockSize > kMaxRenderBlock) {
+        error = "block size must be from 1 to " + std::to_string(kMaxRenderBlock);
         return std::nullopt;
     }
+    if (!valuesInRange(options.parameters, error)) return std::nullopt;
     auto module = Module::load(bundlePath, error);
     if (!module) return std::nullopt;
     auto plugin = PluginInstance::create(*module, error);
-    if (!plugin) return std::nullopt;
+    if (!plugin || !parametersWritable(*plugin, options.parameters, error)) return std::nullopt;
 
     RenderResult result;
     const FactoryListing listing = listFactory(module->factory());
     const int index = listing.find(kVstAudioEffectClass);
     result.className = index >= 0 ? listing.classes[static_cast<size_t>(index)].name : "";
 
-    const int32 fileChannels = std::min<int32>(2, static_cast<int32>(input.channels.size()));
-    result.arrangementAccepted = plugin->setMainChannels(fileChannels);
+    // Only mono and stereo are asked for; a wider file asks for stereo and is
+    // refused below unless the plug-in took more.
+    const auto fileChannels = static_cast<int32>(input.channels.size());
+    result.arrangementAccepted = plugin->setMainChannels(std::min<int32>(2, fileChannels));
+    const int32 busChannels = plugin->busChannels(Vst::kInput, 0);
+    const bool stereoOnMono = fileChannels == 2 && busChannels == 1;
+    if (fileChannels > busChannels && !stereoOnMono) {
+        error = "input has " + std::to_string(fileChannels) + " channels, more than the " +
+                std::to_string(busChannels) + " of the plug-in's main input bus";
+        return std::nullopt;
+    }
     const double rate = options.sampleRate > 0.0 ? options.sampleRate : input.sampleRate;
     if (plugin->setupProcessing(rate, options.blockSize) != kResultOk) {
         error = "plug-in refused the set-up at " + std::to_string(rate) + " Hz";

@@ -13,6 +13,11 @@
 
 namespace zantrel::host {
 
+// Hosts hand plug-ins 32 to 8192 frames a block, offline renders included;
+// a block far past that only makes the plug-in and this host allocate
+// scratch for it (a typo of 1000000000 asked for gigabytes).
+inline constexpr int32_t kMaxRenderBlock = 65536;
+
 struct RenderOptions {
     int32_t blockSize = 512;
     double sampleRate = 0.0;  // 0: the input file's rate
@@ -34,6 +39,12 @@ struct RenderResult {
     AudioData output;
 };
 
+// Refuses, with the reason in `error`, what it cannot honour: a block size
+// outside 1..kMaxRenderBlock, a parameter the plug-in does not have or only
+// reports (a meter), a value that is not a number from 0 to 1, and an input
+// with more channels than the plug-in's main bus takes. The one exception is
+// a stereo input on a plug-in that keeps a mono bus: that renders the first
+// channel, shown by arrangementAccepted being false.
 std::optional<RenderResult> renderAudio(const std::string& bundlePath, const AudioData& input,
                                         const RenderOptions& options, std::string& error);
 

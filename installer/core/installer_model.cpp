@@ -6,8 +6,19 @@
 
 namespace orvelle::addons {
 
+std::string pluginsFolder(InstallerSystem system, const std::string& home) {
+  return home + (system == InstallerSystem::macOS ? "/Library/Audio/Plug-Ins/VST3" : "/.vst3");
+}
+
+std::string completeStatus(const std::string& pluginsFolder) {
+  // The log may be long and scrolled anywhere; the folder belongs where it is seen.
+  if (pluginsFolder.empty()) return text::statusComplete;
+  return std::string(text::statusComplete) + "\n" + text::pluginsFolderLine + pluginsFolder;
+}
+
 InstallerModel::InstallerModel(InstallerPlatform& platform)
     : platform_(platform),
+      system_(platform.system()),
       majorVersion_(platform.systemMajorVersion()),
       voice_(enginesAvailable()),
       stems_(enginesAvailable()),
@@ -29,7 +40,14 @@ bool InstallerModel::optionEnabled(InstallerOption which) const {
 
 bool InstallerModel::installEnabled() const { return !installing_ && (plugins_ || voice_ || stems_); }
 
-const char* InstallerModel::note() const { return enginesAvailable() ? text::noteEngines : text::noteNoEngines; }
+const char* InstallerModel::pluginsDescription() const {
+  return system_ == InstallerSystem::gnuLinux ? text::pluginsDescriptionLinux : text::pluginsDescription;
+}
+
+const char* InstallerModel::note() const {
+  if (enginesAvailable()) return text::noteEngines;
+  return system_ == InstallerSystem::gnuLinux ? text::noteNoEnginesLinux : text::noteNoEngines;
+}
 
 void InstallerModel::setOption(InstallerOption which, bool on) {
   if (!optionEnabled(which)) return;
@@ -62,6 +80,7 @@ void InstallerModel::install() {
   finished_ = false;
   status_ = text::statusInstalling;
   details_.clear();
+  pluginsFolder_ = plugins_ && !home.empty() ? pluginsFolder(system_, home) : std::string();
 
   // The handlers run on background threads and may outlive this model; they
   // reach it only through queued work that first checks it is still alive.
@@ -109,7 +128,7 @@ void InstallerModel::appendOutput(const std::string& text) {
 void InstallerModel::applyEnd(ProcessExit exit) {
   installing_ = false;
   finished_ = exit.succeeded();
-  status_ = finished_ ? text::statusComplete : text::statusStopped;
+  status_ = finished_ ? completeStatus(pluginsFolder_) : text::statusStopped;
   process_.reset();
   changed();
 }

@@ -21,6 +21,12 @@ inline constexpr const char* kScriptLanguage = "en_US.UTF-8";
 
 enum class InstallerOption { plugins, voice, stems };
 
+// Where the install script puts the VST3 plug-ins of the user whose home is `home`.
+std::string pluginsFolder(InstallerSystem system, const std::string& home);
+// The status after a successful run: "Installation complete", and a second
+// line naming the plug-ins' folder when the run installed them (not empty).
+std::string completeStatus(const std::string& pluginsFolder);
+
 class InstallerModel {
  public:
   explicit InstallerModel(InstallerPlatform& platform);
@@ -40,6 +46,7 @@ class InstallerModel {
   bool enginesAvailable() const { return majorVersion_ >= kEnginesMinMajorVersion; }
   bool optionEnabled(InstallerOption which) const;
   bool installEnabled() const;
+  const char* pluginsDescription() const;
   const char* note() const;
 
   // The user's toggle; ignored while the row is disabled.
@@ -56,6 +63,7 @@ class InstallerModel {
   void applyEnd(ProcessExit exit);
 
   InstallerPlatform& platform_;
+  InstallerSystem system_;
   int majorVersion_;
   bool plugins_ = true;
   bool voice_;
@@ -65,6 +73,8 @@ class InstallerModel {
   std::string status_;
   std::string details_;
   std::shared_ptr<InstallerProcess> process_;
+  // Where this run puts the plug-ins; empty when it installs none.
+  std::string pluginsFolder_;
 
   std::function<void()> onChange_;
   // Queued work checks this before touching a model that may be gone.

@@ -12,6 +12,10 @@
 
 namespace orvelle::addons {
 
+// The operating system the installer runs on: it words the requirement
+// texts and decides where the plug-ins go.
+enum class InstallerSystem { macOS, gnuLinux };
+
 struct LaunchRequest {
   std::string executable;
   std::vector<std::string> arguments;  // without the program name; the launcher puts the executable first
@@ -51,6 +55,7 @@ class InstallerPlatform {
   virtual std::optional<std::string> installScriptPath() = 0;
   // The user's home folder; empty when it cannot be found.
   virtual std::string homeFolder() = 0;
+  virtual InstallerSystem system() = 0;
   // Major version of macOS, or a value below 26 where the engines do not exist.
   virtual int systemMajorVersion() = 0;
   // Starts the process with standard output and error on one pipe. On success

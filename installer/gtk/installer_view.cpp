@@ -36,7 +36,7 @@ InstallerView::InstallerView(InstallerPlatform& platform)
   append(heading_);
 
   options_.set_halign(Gtk::Align::FILL);
-  option(rows_[0], InstallerOption::plugins, text::pluginsTitle, text::pluginsDescription);
+  option(rows_[0], InstallerOption::plugins, text::pluginsTitle, model_.pluginsDescription());
   option(rows_[1], InstallerOption::voice, text::voiceTitle, text::voiceDescription);
   option(rows_[2], InstallerOption::stems, text::stemsTitle, text::stemsDescription);
   append(options_);

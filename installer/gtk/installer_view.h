@@ -25,6 +25,8 @@ class InstallerView : public Gtk::Box {
   Gtk::TextView& logText() { return logText_; }
   Gtk::Label& statusLabel() { return status_; }
   Gtk::CheckButton& optionToggle(InstallerOption which) { return rows_[static_cast<int>(which)].toggle; }
+  Gtk::Label& optionDescription(InstallerOption which) { return rows_[static_cast<int>(which)].description; }
+  Gtk::Label& noteLabel() { return note_; }
 
   // The Install button's action, also bound to Return.
   void install();

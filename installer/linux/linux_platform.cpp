@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "installer/linux/process_launcher.h"
@@ -41,13 +42,19 @@ std::string homeFromPasswordDatabase() {
   }
 }
 
+std::string homeFromEnvironment() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+  return homeFromPasswordDatabase();
+}
+
 std::optional<std::string> LinuxPlatform::installScriptPath() {
   const std::optional<std::filesystem::path> program = runningProgram();
   if (!program) return std::nullopt;
   return scriptBesideProgram(*program);
 }
 
-std::string LinuxPlatform::homeFolder() { return homeFromPasswordDatabase(); }
+std::string LinuxPlatform::homeFolder() { return homeFromEnvironment(); }
 
 int LinuxPlatform::systemMajorVersion() { return addons::systemMajorVersion(); }
 

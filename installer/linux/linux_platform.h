@@ -22,11 +22,15 @@ std::optional<std::string> scriptBesideProgram(const std::filesystem::path& prog
 std::optional<std::filesystem::path> runningProgram();
 // The home folder from the password database; empty when there is none.
 std::string homeFromPasswordDatabase();
+// HOME, as every program of the user reads it (sudo and a changed HOME
+// included); the password database only when HOME is unset or empty.
+std::string homeFromEnvironment();
 
 class LinuxPlatform : public InstallerPlatform {
  public:
   std::optional<std::string> installScriptPath() override;
   std::string homeFolder() override;
+  InstallerSystem system() override { return InstallerSystem::gnuLinux; }
   int systemMajorVersion() override;
   LaunchResult launch(const LaunchRequest& request, OutputHandler onOutput, EndHandler onEnd) override;
 };

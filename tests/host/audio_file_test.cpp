@@ -1,9 +1,15 @@
 #include "host/audio_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace zantrel::host {
 namespace {
@@ -46,6 +52,70 @@ TEST(AudioFile, ReadsWhatAFileHoldsNotWhatItsHeaderClaims) {
     ASSERT_EQ(audio->channels.size(), 1u);
     EXPECT_EQ(audio->frames(), 16u);
     EXPECT_EQ(audio->sampleRate, 8000);
+}
+
+// A WAV cut short reads as an error, not as the part that is left; a data
+// chunk held whole (an odd one and its pad byte included) and a streamed
+// header that gives no size read as before.
+TEST(AudioFile, RefusesAWavWhoseDataEndsBeforeItsHeaderSays) {
+    const auto dir = std::filesystem::path(testing::TempDir());
+    const std::string whole = (dir / "whole.wav").string();
+    std::string error;
+    ASSERT_TRUE(writeAudioFile(whole, AudioData{8000.0, {std::vector<float>(1000, 0.5f)}}, error)) << error;
+    std::ifstream file(whole, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(file), {});
+    const size_t dataAt = bytes.find("data") + 8;
+    ASSERT_EQ(bytes.size(), dataAt + 4000);
+
+    struct Cut {
+        size_t keep;
+        bool unknownSize;
+        const char* says;  // empty: reads
+    };
+    for (const Cut c : {Cut{bytes.size(), false, ""}, Cut{bytes.size() - 1, false, "ends after 999 of the 1000 frames"},
+                        Cut{dataAt + 40, false, "ends after 10 of the 1000 frames"},
+                        Cut{dataAt, false, "ends after 0 of the 1000 frames"}, Cut{dataAt + 40, true, ""}}) {
+        SCOPED_TRACE(testing::Message() << "keep " << c.keep << (c.unknownSize ? " of no size" : ""));
+        std::string cut = bytes.substr(0, c.keep);
+        if (c.unknownSize) cut.replace(dataAt - 4, 4, "\xFF\xFF\xFF\xFF");
+        const std::string path = (dir / "cut.wav").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << cut;
+        const auto audio = readAudioFile(path, error);
+        if (*c.says == '\0') {
+            ASSERT_TRUE(audio) << error;
+            EXPECT_EQ(audio->frames(), (c.keep - dataAt) / 4);
+        } else {
+            EXPECT_FALSE(audio);
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        }
+    }
+}
+
+// A write that fails half-way (here past a file-size limit, as a full disk
+// fails it) leaves the destination as it was and no partial file beside it.
+TEST(AudioFile, FailedWriteLeavesTheDestinationAsItWas) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "audio-file-write-fails";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "out.wav").string();
+    std::ofstream(path) << "before";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool wrote = writeAudioFile(path, AudioData{48000.0, {std::vector<float>(48000, 0.25f)}}, error);
+        ::_exit(!wrote && error.find("cannot write " + path) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write was not reported as failed";
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "before");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 
 const std::string kEq = "/usr/lib/vst3/ZamEQ2.vst3";
 const std::string kComp = "/usr/lib/vst3/ZamComp.vst3";
+const std::string kRecorderForRender = std::string(ZANTREL_FAKE_BUNDLE_DIR) + "/Recorder.vst3";
 
 TEST(Render, LevelsInDbfs) {
     const auto sine = test::sine(1000.0, 48000.0, 48000, 1.0);
@@ -88,6 +89,47 @@ TEST(Render, ReportsWhatWentWrong) {
     EXPECT_NE(error.find("no bundle folder"), std::string::npos) << error;
     EXPECT_FALSE(renderAudio(kEq, in, RenderOptions{0, 0.0, {}}, error));
     EXPECT_FALSE(renderAudio(kEq, AudioData{}, RenderOptions{}, error));
+}
+
+// What the renderer cannot honour it refuses with its reason, before a
+// sample is processed, instead of rendering something else.
+struct RenderRefusal {
+    const char* name;
+    std::string bundle;
+    int channels;
+    RenderOptions options;
+    const char* says;
+};
+
+void PrintTo(const RenderRefusal& c, std::ostream* os) { *os << c.name; }
+
+class RenderRefuses : public testing::TestWithParam<RenderRefusal> {};
+
+TEST_P(RenderRefuses, WhatItCannotHonour) {
+    const RenderRefusal& c = GetParam();
+    AudioData in{48000.0, std::vector<std::vector<float>>(static_cast<size_t>(c.channels),
+                                                          test::sine(1000.0, 48000.0, 4800, 0.25))};
+    std::string error;
+    EXPECT_FALSE(renderAudio(c.bundle, in, c.options, error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderRefuses,
+    testing::Values(
+        RenderRefusal{"UnknownId", kEq, 1, {512, 0.0, {{99u, 0, 0.5}}}, "the plug-in has no parameter 99"},
+        RenderRefusal{"ValueAboveOne", kEq, 1, {512, 0.0, {{13u, 0, 1.0000001}}}, "from 0 to 1, not 1"},
+        RenderRefusal{"ValueNaN", kEq, 1, {512, 0.0, {{13u, 0, std::nan("")}}}, "from 0 to 1, not nan"},
+        RenderRefusal{"BlockPastTheCap", kEq, 1, {kMaxRenderBlock + 1, 0.0, {}}, "block size must be from 1 to 65536"},
+        RenderRefusal{"ThreeChannelsOnStereo", kRecorderForRender, 3, {}, "input has 3 channels, more than the 2"},
+        RenderRefusal{"ThreeChannelsOnMono", kComp, 3, {}, "input has 3 channels, more than the 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Render, TakesTheEdgesOfEachRange) {
+    AudioData in{48000.0, {test::sine(1000.0, 48000.0, 4800, 0.25)}};
+    std::string error;
+    EXPECT_TRUE(renderAudio(kEq, in, RenderOptions{kMaxRenderBlock, 0.0, {{13u, 0, 0.0}, {13u, 0, 1.0}}}, error))
+        << error;
 }
 
 }  // namespace

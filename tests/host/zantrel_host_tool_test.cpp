@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 #include "host/audio_file.h"
 #include "tests/support/signals.h"
@@ -12,22 +16,43 @@
 namespace zantrel::host {
 namespace {
 
-struct ToolRun {
-    int status;
+// Exit status and the two streams of one run, kept apart.
+struct HostToolStreams {
+    int status = -1;
     std::string out;
+    std::string err;
 };
 
-ToolRun run(const std::string& args) {
-    const std::string command = std::string(ZANTREL_HOST_TOOL) + " " + args + " 2>&1";
+// `shellPrefix` runs before the tool in the same shell (limits, traps).
+HostToolStreams runHostToolApart(const std::string& args, const std::string& shellPrefix = "") {
+    static int serial = 0;
+    const std::string errPath = (std::filesystem::path(testing::TempDir()) /
+                                 ("host-tool-err-" + std::to_string(::getpid()) + "-" + std::to_string(++serial)))
+                                    .string();
+    const std::string command = shellPrefix + std::string(ZANTREL_HOST_TOOL) + " " + args + " 2>'" + errPath + "'";
+    HostToolStreams r;
     FILE* pipe = ::popen(command.c_str(), "r");
-    ToolRun r{-1, {}};
     if (pipe == nullptr) return r;
     char buf[4096];
     size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
     const int status = ::pclose(pipe);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath, std::ios::binary);
+    r.err.assign(std::istreambuf_iterator<char>(err), {});
+    std::filesystem::remove(errPath);
     return r;
+}
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+// Both streams together, for the checks that do not mind which one speaks.
+ToolRun run(const std::string& args) {
+    const HostToolStreams r = runHostToolApart(args);
+    return {r.status, r.out + r.err};
 }
 
 TEST(ZantrelHostTool, InfoListsClassesBusesAndParameters) {
@@ -111,6 +136,122 @@ INSTANTIATE_TEST_SUITE_P(Calls, ZantrelHostToolRefuses,
                                                  "cannot read argument \"--start\""},
                                          BadCall{"render /usr/lib/vst3/ZamEQ2.vst3 /nonexistent/a.wav b.wav", 1,
                                                  "cannot read /nonexistent/a.wav"}));
+
+// What the tool refuses, and what it still does, each with the state it
+// leaves at the destination: the previous file untouched, or replaced whole.
+enum class HostToolDestination { kept, replaced };
+
+struct HostToolCase {
+    const char* name;
+    const char* args;  // $B: the compressor bundle, $D: the case's folder
+    const char* shellPrefix;
+    int status;
+    const char* err;  // the one line on standard error; empty: nothing there
+    const char* out;  // part of standard output
+    HostToolDestination destination;
+};
+
+void PrintTo(const HostToolCase& c, std::ostream* os) { *os << c.name; }
+
+class ZantrelHostToolHonours : public testing::TestWithParam<HostToolCase> {
+protected:
+    static constexpr const char* kPrevious = "the previous render";
+
+    void SetUp() override {
+        dir_ = std::filesystem::path(testing::TempDir()) / (std::string("host-tool-") + GetParam().name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        std::string error;
+        const auto tone = test::sine(440.0, 48000.0, 48000, 0.25);
+        ASSERT_TRUE(writeAudioFile((dir_ / "in.wav").string(), AudioData{48000.0, {tone, tone}}, error)) << error;
+        ASSERT_TRUE(writeAudioFile((dir_ / "eight.wav").string(),
+                                   AudioData{48000.0, std::vector<std::vector<float>>(8, tone)}, error))
+            << error;
+        // The first 100000 bytes of a 384 kB file, as a copy cut short leaves it.
+        std::ifstream whole(dir_ / "in.wav", std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(whole), {});
+        bytes.resize(100000);
+        std::ofstream(dir_ / "cut.wav", std::ios::binary) << bytes;
+        std::ofstream(dir_ / "out.wav", std::ios::binary) << kPrevious;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string expand(std::string text) const {
+        const std::string bundle = std::string(ZANTREL_VST3_DIR) + "/ZantrelVocalCompressor.vst3";
+        for (size_t at; (at = text.find("$B")) != std::string::npos;) text.replace(at, 2, bundle);
+        for (size_t at; (at = text.find("$D")) != std::string::npos;) text.replace(at, 2, "'" + dir_.string() + "'");
+        return text;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_P(ZantrelHostToolHonours, OrRefusesInOneLine) {
+    const HostToolCase& c = GetParam();
+    const HostToolStreams r = runHostToolApart(expand(c.args), c.shellPrefix);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (*c.err == '\0') {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err.rfind("zantrel-host: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line:\n" << r.err;
+    }
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"cut.wav", "eight.wav", "in.wav", "out.wav"})) << "a partial file was left";
+    std::ifstream out(dir_ / "out.wav", std::ios::binary);
+    const std::string written(std::istreambuf_iterator<char>(out), {});
+    if (c.destination == HostToolDestination::kept) {
+        EXPECT_EQ(written, kPrevious) << written.size() << " bytes";
+    } else {
+        std::string error;
+        const auto rendered = readAudioFile((dir_ / "out.wav").string(), error);
+        ASSERT_TRUE(rendered) << error;
+        EXPECT_EQ(rendered->frames(), 48000u);
+    }
+}
+
+// The tool's file-size limit makes the output's write() fail with EFBIG, as
+// a full disk makes it fail with ENOSPC, once 32 kB of the 384 kB are out.
+constexpr const char* kHostToolFileLimit = "trap '' XFSZ; ulimit -f 64; exec ";
+constexpr auto kHostToolKeeps = HostToolDestination::kept;
+constexpr auto kHostToolReplaces = HostToolDestination::replaced;
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ZantrelHostToolHonours,
+    testing::Values(
+        HostToolCase{"UnknownId", "render $B $D/in.wav $D/out.wav 99=0.5", "", 1,
+                     "has no parameter 99", "", kHostToolKeeps},
+        HostToolCase{"MeterId", "render $B $D/in.wav $D/out.wav 15=0.5", "", 1,
+                     "parameter 15 (\"Gain reduction\") is read-only", "", kHostToolKeeps},
+        HostToolCase{"ValueAboveOne", "render $B $D/in.wav $D/out.wav 0=1.5", "", 1, "from 0 to 1, not 1.5", "",
+                     kHostToolKeeps},
+        HostToolCase{"ValueBelowZero", "render $B $D/in.wav $D/out.wav 0=-0.25", "", 1, "from 0 to 1, not -0.25", "",
+                     kHostToolKeeps},
+        HostToolCase{"ValueNaN", "render $B $D/in.wav $D/out.wav 0=nan", "", 1,
+                     "from 0 to 1, not nan", "", kHostToolKeeps},
+        HostToolCase{"ValueInfinite", "render $B $D/in.wav $D/out.wav 0=inf", "", 1,
+                     "from 0 to 1, not inf", "", kHostToolKeeps},
+        HostToolCase{"WavCutShort", "render $B $D/cut.wav $D/out.wav", "", 1,
+                     "its data ends after 12489 of the 48000 frames its header claims", "", kHostToolKeeps},
+        HostToolCase{"EightChannels", "render $B $D/eight.wav $D/out.wav", "", 1,
+                     "input has 8 channels, more than the 2 of the plug-in's main input bus", "", kHostToolKeeps},
+        HostToolCase{"BlockPastTheCap", "render $B $D/in.wav $D/out.wav --block 65537", "", 1,
+                     "block size must be from 1 to 65536", "", kHostToolKeeps},
+        HostToolCase{"BlockOfAGigaFrame", "render $B $D/in.wav $D/out.wav --block 1000000000", "", 1,
+                     "block size must be from 1 to 65536", "", kHostToolKeeps},
+        HostToolCase{"WriteFails", "render $B $D/in.wav $D/out.wav", kHostToolFileLimit, 1,
+                     "cannot write", "", kHostToolKeeps},
+        HostToolCase{"Help", "--help", "", 0, "", "usage: zantrel-host info", kHostToolKeeps},
+        HostToolCase{"ShortHelp", "-h", "", 0, "", "zantrel-host render <bundle.vst3>", kHostToolKeeps},
+        HostToolCase{"Renders", "render $B $D/in.wav $D/out.wav --block 65536 0=0 8=1", "", 0, "",
+                     "channels=2 class=\"Zantrel Vocal Compressor\"", kHostToolReplaces},
+        HostToolCase{"StereoOnAMonoPlugin", "render /usr/lib/vst3/ZamComp.vst3 $D/in.wav $D/out.wav", "", 0, "",
+                     "channels=1 class=\"ZamComp\" layout=plugin's", kHostToolReplaces}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zantrel::host

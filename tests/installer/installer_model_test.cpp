@@ -19,6 +19,7 @@ class FakeProcess : public InstallerProcess {};
 class FakePlatform : public InstallerPlatform {
  public:
   int version = 0;
+  InstallerSystem os = InstallerSystem::macOS;
   std::optional<std::string> script = "/opt/addons/share/install.sh";
   std::string home = "/home/tester";
   std::string launchError;
@@ -29,6 +30,7 @@ class FakePlatform : public InstallerPlatform {
 
   std::optional<std::string> installScriptPath() override { return script; }
   std::string homeFolder() override { return home; }
+  InstallerSystem system() override { return os; }
   int systemMajorVersion() override { return version; }
   LaunchResult launch(const LaunchRequest& request, OutputHandler onOutput, EndHandler onEnd) override {
     launches.push_back(request);
@@ -82,6 +84,7 @@ TEST(InstallerModelTest, VersionGateDecidesEngineRows) {
     EXPECT_EQ(model.optionEnabled(InstallerOption::voice), c.engines);
     EXPECT_EQ(model.optionEnabled(InstallerOption::stems), c.engines);
     EXPECT_STREQ(model.note(), c.engines ? text::noteEngines : text::noteNoEngines);
+    EXPECT_STREQ(model.pluginsDescription(), text::pluginsDescription);
     EXPECT_EQ(model.status(), text::statusInitial);
     EXPECT_TRUE(model.details().empty());
     EXPECT_FALSE(model.installing());
@@ -168,15 +171,64 @@ TEST(InstallerModelTest, RunMovesThroughItsStates) {
   platform.exitWith(0);
   EXPECT_FALSE(model.installing());
   EXPECT_TRUE(model.finished());
-  EXPECT_EQ(model.status(), text::statusComplete);
+  const std::string complete = "Installation complete\nVST3 plugins are in /home/tester/Library/Audio/Plug-Ins/VST3";
+  EXPECT_EQ(model.status(), complete);
   EXPECT_FALSE(model.hasProcess());
 
   // Output still on its way after the end is appended all the same.
   platform.write("late\n");
   EXPECT_EQ(model.details(), "Installing ZantrelHarmony.vst3\ndone\nlate\n");
-  EXPECT_EQ(model.status(), text::statusComplete);
+  EXPECT_EQ(model.status(), complete);
   platform.output({});
   EXPECT_TRUE(platform.queued.empty());
+}
+
+// The closing status names the folder the plug-ins went to, from the HOME the
+// script was given, so the user need not find it in the log.
+TEST(InstallerModelTest, CompleteStatusNamesThePluginsFolder) {
+  struct Case {
+    InstallerSystem os;
+    int version;
+    bool plugins;
+    const char* home;
+    int exitCode;
+    const char* status;
+  };
+  const Case cases[] = {
+      {InstallerSystem::gnuLinux, 0, true, "/home/tester", 0,
+       "Installation complete\nVST3 plugins are in /home/tester/.vst3"},
+      {InstallerSystem::gnuLinux, 0, true, "/srv/a b", 0, "Installation complete\nVST3 plugins are in /srv/a b/.vst3"},
+      {InstallerSystem::macOS, 26, true, "/Users/tester", 0,
+       "Installation complete\nVST3 plugins are in /Users/tester/Library/Audio/Plug-Ins/VST3"},
+      {InstallerSystem::macOS, 26, false, "/Users/tester", 0, "Installation complete"},
+      {InstallerSystem::gnuLinux, 0, true, "/home/tester", 1, "Installation stopped. See the log."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    FakePlatform platform;
+    platform.os = c.os;
+    platform.version = c.version;
+    platform.home = c.home;
+    InstallerModel model(platform);
+    model.setOption(InstallerOption::plugins, c.plugins);
+    model.install();
+    EXPECT_EQ(model.status(), text::statusInstalling);
+    platform.exitWith(c.exitCode);
+    EXPECT_EQ(model.status(), c.status);
+    EXPECT_EQ(model.status().rfind(c.exitCode == 0 ? text::statusComplete : text::statusStopped, 0), 0u);
+  }
+}
+
+// On Linux the first row says what Linux needs and the note says the engines
+// are not there; no text speaks of macOS. Every other text stays as it is.
+TEST(InstallerModelTest, LinuxTextsSpeakOfLinux) {
+  FakePlatform platform;
+  platform.os = InstallerSystem::gnuLinux;
+  InstallerModel model(platform);
+  EXPECT_STREQ(model.pluginsDescription(), "14 effects for a compatible DAW. Requires Linux on x86-64.");
+  EXPECT_STREQ(model.note(), "These engines are not available on Linux. You can still install the VST3 plugins.");
+  EXPECT_FALSE(model.optionEnabled(InstallerOption::voice));
+  EXPECT_FALSE(model.optionEnabled(InstallerOption::stems));
 }
 
 TEST(InstallerModelTest, NonZeroExitOrSignalStops) {

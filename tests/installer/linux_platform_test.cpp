@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "installer/core/installer_model.h"
 #include "installer_test_support.h"
@@ -51,20 +52,51 @@ TEST(LinuxPlatformTest, RunningProgramIsThisTestAndIgnoresTheWorkingFolder) {
   fs::current_path(before);
 }
 
-TEST(LinuxPlatformTest, HomeComesFromThePasswordDatabase) {
+// HOME wins, as it does for the DAWs that look for the plug-ins (under sudo
+// or a changed HOME too); the password database only stands in for an unset
+// or empty one.
+TEST(LinuxPlatformTest, HomeComesFromHomeThenThePasswordDatabase) {
   const char* saved = std::getenv("HOME");
-  const std::string savedHome = saved ? saved : "";
-  setenv("HOME", "/not/the/home", 1);
-  PlainLinuxPlatform platform;
+  const std::optional<std::string> savedHome = saved ? std::optional<std::string>(saved) : std::nullopt;
   const passwd* entry = getpwuid(getuid());
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(platform.homeFolder(), entry->pw_dir);
-  if (saved) setenv("HOME", savedHome.c_str(), 1);
+  const std::string fromDatabase = entry->pw_dir;
+  struct Case {
+    const char* home;  // null: unset
+    std::string expected;
+  };
+  for (const Case& c : {Case{"/not/the/home", "/not/the/home"}, Case{"/srv/odd home", "/srv/odd home"},
+                        Case{nullptr, fromDatabase}, Case{"", fromDatabase}}) {
+    SCOPED_TRACE(c.home ? std::string("HOME=\"") + c.home + "\"" : std::string("HOME unset"));
+    if (c.home) {
+      setenv("HOME", c.home, 1);
+    } else {
+      unsetenv("HOME");
+    }
+    PlainLinuxPlatform platform;
+    EXPECT_EQ(platform.homeFolder(), c.expected);
+  }
+  if (savedHome) {
+    setenv("HOME", savedHome->c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST(LinuxPlatformTest, EnginesAreNotOfferedOnLinux) {
   PlainLinuxPlatform platform;
   EXPECT_LT(platform.systemMajorVersion(), kEnginesMinMajorVersion);
+}
+
+// The real platform gives the window its Linux texts: none speaks of macOS.
+TEST(LinuxPlatformTest, WindowTextsSpeakOfLinux) {
+  PlainLinuxPlatform platform;
+  InstallerModel model(platform);
+  for (const std::string texts : {model.pluginsDescription(), model.note()}) {
+    EXPECT_EQ(texts.find("macOS"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Linux"), std::string::npos) << texts;
+  }
+  EXPECT_EQ(pluginsFolder(platform.system(), "/home/tester"), "/home/tester/.vst3");
 }
 
 }  // namespace

@@ -61,12 +61,13 @@ TEST(ProcessLauncherTest, ExactArgumentsAndOnlyThreeVariablesThroughTheModel) {
     std::vector<std::string> expected{"/bin/bash", script};
     expected.insert(expected.end(), c.flags.begin(), c.flags.end());
     expected.push_back("---");
-    expected.push_back("HOME=" + homeFromPasswordDatabase());
+    expected.push_back("HOME=" + homeFromEnvironment());
     expected.push_back("LANG=en_US.UTF-8");
     expected.push_back("PATH=/usr/bin:/bin:/usr/sbin:/sbin");
     ASSERT_TRUE(platform.runUntil([&] { return model.details() == joinLines(expected); }))
         << model.details();
-    EXPECT_EQ(model.status(), text::statusComplete);
+    EXPECT_EQ(model.status(), completeStatus(c.plugins ? pluginsFolder(InstallerSystem::gnuLinux, homeFromEnvironment())
+                                                       : std::string()));
   }
   unsetenv("ZANTREL_SENTINEL");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "pwned"));
@@ -201,7 +202,7 @@ TEST(ProcessLauncherTest, LongLogKeepsLastTenThousandCharacters) {
   }));
   EXPECT_EQ(model.details().size(), expected.size());
   EXPECT_TRUE(model.details() == expected);
-  EXPECT_EQ(model.status(), text::statusComplete);
+  EXPECT_EQ(model.status(), completeStatus(pluginsFolder(InstallerSystem::gnuLinux, homeFromEnvironment())));
 }
 
 TEST(ProcessLauncherTest, OutputAfterTheEndStatusIsStillAppended) {
@@ -216,12 +217,12 @@ TEST(ProcessLauncherTest, OutputAfterTheEndStatusIsStillAppended) {
   InstallerModel model(platform);
   model.install();
   ASSERT_TRUE(platform.runUntil([&] { return !model.installing() && model.details() == "early\n"; }));
-  EXPECT_EQ(model.status(), text::statusComplete);
+  EXPECT_EQ(model.status(), completeStatus(pluginsFolder(InstallerSystem::gnuLinux, homeFromEnvironment())));
   EXPECT_TRUE(model.finished());
 
   std::ofstream(folder.path() / "go").put('x');
   ASSERT_TRUE(platform.runUntil([&] { return model.details() == "early\nlate\n"; })) << model.details();
-  EXPECT_EQ(model.status(), text::statusComplete);
+  EXPECT_EQ(model.status(), completeStatus(pluginsFolder(InstallerSystem::gnuLinux, homeFromEnvironment())));
   EXPECT_TRUE(model.finished());
 }
 

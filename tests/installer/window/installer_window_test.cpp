@@ -3,6 +3,7 @@
 #include <gtkmm/init.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -48,6 +49,13 @@ std::string writeScript(const std::string& name, const std::string& body) {
   const fs::path file = scratch() / name;
   std::ofstream(file) << body;
   return file.string();
+}
+
+// What the status line reads after a run that installed the plug-ins into
+// the HOME this test runs with.
+std::string completeStatusWithFolder() {
+  const char* home = std::getenv("HOME");
+  return "Installation complete\nVST3 plugins are in " + std::string(home ? home : "") + "/.vst3";
 }
 
 std::string logText(InstallerWindow& window) {
@@ -96,6 +104,9 @@ TEST_F(InstallerWindowTest, StartShowsTheChoicesAt540Wide) {
   EXPECT_EQ(view().statusLabel().get_text().raw(), text::statusInitial);
   EXPECT_TRUE(view().installButton().is_sensitive());
   EXPECT_FALSE(view().logPane().get_visible());
+  EXPECT_EQ(view().optionDescription(InstallerOption::plugins).get_text().raw(), text::pluginsDescriptionLinux);
+  EXPECT_EQ(view().optionDescription(InstallerOption::voice).get_text().raw(), text::voiceDescription);
+  EXPECT_EQ(view().noteLabel().get_text().raw(), text::noteNoEnginesLinux);
 }
 
 TEST_F(InstallerWindowTest, FinishedRunShowsLiteralLogAndClosingNote) {
@@ -106,7 +117,7 @@ TEST_F(InstallerWindowTest, FinishedRunShowsLiteralLogAndClosingNote) {
   const int heightBefore = window_->get_height();
   view().installButton().activate();
   ASSERT_TRUE(pumpUntil([&] {
-    return model().status() == text::statusComplete && logText(*window_).find("Installed 14") != std::string::npos;
+    return !model().installing() && logText(*window_).find("Installed 14") != std::string::npos;
   }));
   ASSERT_TRUE(settle());
   EXPECT_EQ(logText(*window_),
@@ -114,7 +125,7 @@ TEST_F(InstallerWindowTest, FinishedRunShowsLiteralLogAndClosingNote) {
   EXPECT_FALSE(view().logText().get_editable());
   EXPECT_TRUE(view().logPane().get_visible());
   EXPECT_FALSE(view().logPane().get_expanded());  // collapsed when it appears
-  EXPECT_EQ(view().statusLabel().get_text().raw(), text::statusComplete);
+  EXPECT_EQ(view().statusLabel().get_text().raw(), completeStatusWithFolder());
   EXPECT_TRUE(view().installButton().is_sensitive());
   EXPECT_EQ(window_->get_width(), kContentWidth);
   const int heightWithLog = window_->get_height();
@@ -130,7 +141,8 @@ TEST_F(InstallerWindowTest, FinishedRunShowsLiteralLogAndClosingNote) {
   view().installButton().activate();
   ASSERT_TRUE(pumpUntil([&] { return platform().launches == 2; }));
   ASSERT_TRUE(pumpUntil([&] {
-    return model().status() == text::statusComplete && logText(*window_).find("Installed 14") != std::string::npos;
+    return model().status() == completeStatusWithFolder() &&
+           logText(*window_).find("Installed 14") != std::string::npos;
   }));
   EXPECT_FALSE(view().logPane().get_expanded());
 }
@@ -171,7 +183,7 @@ TEST_F(InstallerWindowTest, ReturnStartsARunOnlyWhileInstallIsEnabled) {
   ASSERT_TRUE(settle());
   ASSERT_TRUE(view().installButton().is_sensitive());
   ASSERT_TRUE(test::pressKey(*window_, "Return"));
-  ASSERT_TRUE(pumpUntil([&] { return model().status() == text::statusComplete; }));
+  ASSERT_TRUE(pumpUntil([&] { return model().status() == completeStatusWithFolder(); }));
   EXPECT_EQ(platform().launches, 1);
   // A quiet successful run shows no log pane, only the closing note.
   EXPECT_FALSE(view().logPane().get_visible());
