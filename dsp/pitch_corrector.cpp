@@ -51,7 +51,7 @@ static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes mu
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
 // The full-rate refinement correlates kWindow decimated samples' worth of
 // input with the input up to a little more than the longest period earlier.
-constexpr int kMaxDecimation = 17;  // at 192 kHz
+constexpr int kMaxDecimation = 17;  // at kPitchShiftRates.highest
 static_assert(kWindow * kMaxDecimation + (PitchCorrector::kMaxLag + 3) * kMaxDecimation <
                   PitchCorrector::kInputRingSize,
               "the input ring must hold the refinement's reach");
@@ -207,7 +207,7 @@ double PitchCorrector::sweepForPeriod(double periodSamples) {
 }
 
 void PitchCorrector::reset(double rate) {
-    sampleRate = clampSampleRate(rate);
+    sampleRate = kPitchShiftRates.clamp(rate);
     decimation = std::max(1, static_cast<int>(roundHalfAway(sampleRate / kAnalysisRateHz)));
     analysisRate = sampleRate / decimation;
     nextAnalysis = static_cast<uint64_t>(hopSamples());
