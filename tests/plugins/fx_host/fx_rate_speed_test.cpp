@@ -90,21 +90,26 @@ TEST_P(FxRateSpeeds, TremoloModulatesAtItsRateInHertz) {
     EXPECT_NEAR(hz, 5.0, 0.01) << "at " << rate << " Hz";
 }
 
-// An impulse into the fully wet reverb set to 1 s: the tail falls 60 dB in
-// about a second at every rate (the damping, highest here, shortens it a
-// little).
+// A short 500 Hz burst into the fully wet reverb set to 1 s: the tail falls
+// 60 dB in about a second at every rate. A low burst, so the damping, whose
+// effect grows with the bandwidth above it, plays no part.
 TEST_P(FxRateSpeeds, ReverbDecaysInItsTimeInSeconds) {
     const double rate = GetParam();
     const int frames = static_cast<int>(2.5 * rate);
+    std::vector<float> burst = sine(500.0, rate, frames, 0.5);
+    const int burstFrames = static_cast<int>(0.02 * rate);
+    for (int i = 0; i < frames; ++i) {
+        burst[i] *= i < burstFrames ? static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * i / burstFrames)) : 0.0f;
+    }
     const FxKind kind = FxKind::reverb;
-    const Channels out = renderFxAtRate(kind, rate, impulse(frames, 0, 0.5f),
+    const Channels out = renderFxAtRate(kind, rate, burst,
                                         {plainPoint(kind, 0, 0.0), plainPoint(kind, 2, 1.0),
                                          plainPoint(kind, 3, 16000.0), plainPoint(kind, 6, 100.0)});
     ASSERT_EQ(out.size(), 2u);
     ASSERT_EQ(out[0].size(), static_cast<size_t>(frames));
     const double seconds = decaySeconds(out, rate);
     RecordProperty("reverbDecaySeconds", std::to_string(seconds));
-    EXPECT_NEAR(seconds, 1.0, 0.15) << "at " << rate << " Hz";
+    EXPECT_NEAR(seconds, 1.0, 0.1) << "at " << rate << " Hz";
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRates, FxRateSpeeds, testing::ValuesIn(kSpeedTestRates), speedRateName);
