@@ -23,9 +23,9 @@ struct SampleRateRange {
 
 // Every engine's time constants follow the rate over this whole range.
 inline constexpr SampleRateRange kEngineRates{8000.0, 384000.0};
-// The pitch shifter's taps sweep at most 2046 samples, so above 192 kHz it
-// could shift no voice below 375 Hz, and its detector's input ring holds the
-// refinement's reach only up to a decimation of 17.
+// The pitch shifter's taps sweep at most 2046 samples (at 384 kHz no voice
+// below 375 Hz could be shifted), and its detector's input ring holds the
+// refinement's reach only up to a decimation of 17, the one of 192 kHz.
 inline constexpr SampleRateRange kPitchShiftRates{8000.0, 192000.0};
 
 inline constexpr double kMinSampleRate = kEngineRates.lowest;
