@@ -24,8 +24,10 @@ ZANTREL_LANE_KERNEL(guardSamples, (const float* in, float* out, int frames), {
 
 }  // namespace
 
+SampleRateRange FxEngine::rates(FxKind kind) { return kind == FxKind::harmony ? kPitchShiftRates : kEngineRates; }
+
 void FxEngine::reset(double rate) {
-    sampleRate = clampSampleRate(rate);
+    sampleRate = rates(kind).clamp(rate);
     switch (kind) {
         case FxKind::reverb: reverb.reset(sampleRate); break;
         case FxKind::autoKey: autoKey.reset(sampleRate); break;

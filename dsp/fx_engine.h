@@ -33,9 +33,11 @@ struct FxEngine {
     FxEqualizer equalizer;
     FxCharacter character;
 
-    // Prepares the kind's effect for the rate (clamped to 22050..192000 Hz)
-    // and clears its signal state; controls and EQ coefficients are kept.
+    // Prepares the kind's effect for the rate (clamped to rates(kind)) and
+    // clears its signal state; controls and EQ coefficients are kept.
     void reset(double rate);
+    // The rates the kind's effect runs at its true speed.
+    static SampleRateRange rates(FxKind kind);
     StereoFrame process(float left, float right, bool bypass);
     // `process` for each of `frames` frames in turn, with one bypass state for
     // all of them; each effect computes what the controls fix once per run.

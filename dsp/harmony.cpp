@@ -62,7 +62,7 @@ int scaleWalk(int baseNote, int steps, const PitchControls& scaleRule) {
 }
 
 void FxHarmony::reset(double rate) {
-    sampleRate = clampSampleRate(rate);
+    sampleRate = kPitchShiftRates.clamp(rate);
     voiceA.reset(sampleRate);
     voiceB.reset(sampleRate);
     // A voice too low to shift would sound the sung note, a wrong one here.

@@ -23,6 +23,8 @@ namespace zantrel {
 namespace {
 constexpr double kAnalysisRateHz = 11025.0;
 constexpr double kHopSeconds = 0.02;
+constexpr double kLowestPitchHz = 70.0;  // the periods searched
+constexpr double kHighestPitchHz = 850.0;
 constexpr int kInputMask = PitchCorrector::kInputRingSize - 1;
 constexpr int kDecimatedMask = PitchCorrector::kDecimatedRingSize - 1;
 constexpr int kWindow = 512;               // decimated samples correlated per lag
@@ -57,7 +59,7 @@ static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes mu
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
 // The full-rate refinement correlates kWindow decimated samples' worth of
 // input with the input up to a little more than the longest period earlier.
-constexpr int kMaxDecimation = 17;  // at 192 kHz
+constexpr int kMaxDecimation = 17;  // at kPitchShiftRates.highest
 static_assert(kWindow * kMaxDecimation + (PitchCorrector::kMaxLag + 3) * kMaxDecimation <
                   PitchCorrector::kInputRingSize,
               "the input ring must hold the refinement's reach");
@@ -197,8 +199,8 @@ void fastTaps(const float* ring, int firstWrite, const double* phases, const dou
 }  // namespace
 
 int PitchCorrector::hopSamples() const { return static_cast<int>(roundHalfAway(kHopSeconds * sampleRate)); }
-int PitchCorrector::minLag() const { return std::max(static_cast<int>(analysisRate / 850.0), 2); }
-int PitchCorrector::maxLag() const { return std::min(static_cast<int>(analysisRate / 70.0), kMaxLag); }
+int PitchCorrector::minLag() const { return std::max(static_cast<int>(analysisRate / kHighestPitchHz), 2); }
+int PitchCorrector::maxLag() const { return std::min(static_cast<int>(analysisRate / kLowestPitchHz), kMaxLag); }
 
 bool PitchCorrector::periodFits(double periodSamples) {
     const double pair = 2.0 * periodSamples;
@@ -213,8 +215,11 @@ double PitchCorrector::sweepForPeriod(double periodSamples) {
 }
 
 void PitchCorrector::reset(double rate) {
-    sampleRate = clampSampleRate(rate);
+    sampleRate = kPitchShiftRates.clamp(rate);
     decimation = std::max(1, static_cast<int>(roundHalfAway(sampleRate / kAnalysisRateHz)));
+    // Undecimated, a rate above 12.6 kHz would put the lowest pitch beyond
+    // kMaxLag (16 kHz would hear nothing below 89 Hz).
+    if (decimation == 1 && sampleRate / kLowestPitchHz > kMaxLag) decimation = 2;
     analysisRate = sampleRate / decimation;
     nextAnalysis = static_cast<uint64_t>(hopSamples());
     sampleCount = 0;

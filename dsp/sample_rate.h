@@ -1,19 +1,36 @@
 #pragma once
-// The range of sample rates every engine and plug-in prepares for. A host may
-// offer anything, NaN included; every rate coefficient and buffer size is
-// derived from the clamped value, so the clamp must never let NaN through.
+// The sample rates the engines run at their true speed. A processor refuses
+// any other rate at set-up; the engines still clamp whatever reaches them, so
+// a direct caller's NaN or absurd rate never makes a coefficient or a buffer
+// size meaningless.
 
 namespace zantrel {
 
-inline constexpr double kMinSampleRate = 22050.0;
-inline constexpr double kMaxSampleRate = 192000.0;
+struct SampleRateRange {
+    double lowest;
+    double highest;
 
-// NaN falls to the minimum: both plain comparisons are false for NaN, so the
-// test is written as "not at least the minimum".
-constexpr double clampSampleRate(double rate) {
-    if (!(rate >= kMinSampleRate)) return kMinSampleRate;
-    if (rate > kMaxSampleRate) return kMaxSampleRate;
-    return rate;
-}
+    // NaN falls to the lowest rate: both plain comparisons are false for NaN,
+    // so the test is written as "not at least the lowest".
+    constexpr double clamp(double rate) const {
+        if (!(rate >= lowest)) return lowest;
+        if (rate > highest) return highest;
+        return rate;
+    }
+    // False for NaN and the infinities as well.
+    constexpr bool holds(double rate) const { return rate >= lowest && rate <= highest; }
+};
+
+// Every engine's time constants follow the rate over this whole range.
+inline constexpr SampleRateRange kEngineRates{8000.0, 384000.0};
+// The pitch shifter's taps sweep at most 2046 samples (at 384 kHz no voice
+// below 375 Hz could be shifted), and its detector's input ring holds the
+// refinement's reach only up to a decimation of 17, the one of 192 kHz.
+inline constexpr SampleRateRange kPitchShiftRates{8000.0, 192000.0};
+
+inline constexpr double kMinSampleRate = kEngineRates.lowest;
+inline constexpr double kMaxSampleRate = kEngineRates.highest;
+
+constexpr double clampSampleRate(double rate) { return kEngineRates.clamp(rate); }
 
 }  // namespace zantrel

@@ -25,6 +25,7 @@ tresult VocalProcessor::canProcessSampleSize(int32 symbolicSampleSize) {
 }
 
 tresult VocalProcessor::setupProcessing(ProcessSetup& setup) {
+    if (!sampleRates().holds(setup.sampleRate)) return kResultFalse;
     resetSignal(setup.sampleRate);
     return AudioEffect::setupProcessing(setup);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 
+#include "dsp/sample_rate.h"
 #include "platform/vst3/sdk/audioeffect.h"
 #include "plugins/common/param_handoff.h"
 #include "plugins/common/param_state.h"
@@ -23,8 +24,11 @@ public:
                                           Steinberg::Vst::SpeakerArrangement* outputs,
                                           Steinberg::int32 numOuts) override;
     Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
-    // Resets at the offered rate first, so a refused set-up still starts the
-    // signal afresh at that rate; then the base's answer.
+    // A rate outside sampleRates() is refused before anything changes: the
+    // signal path would run at the wrong speed, so the stored set-up and the
+    // signal stay as they were. Otherwise resets at the offered rate first,
+    // so a set-up refused for its sample size still starts the signal afresh
+    // at that rate; then the base's answer.
     Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
     // Starting resets at the rate of the stored set-up; the base's answer in any case.
     Steinberg::tresult setProcessing(Steinberg::TBool state) override;
@@ -32,6 +36,8 @@ public:
 protected:
     // Clears the signal state for `sampleRate` (unclamped, as the host gave it).
     virtual void resetSignal(double sampleRate) = 0;
+    // The rates the signal path runs at their true speed.
+    virtual SampleRateRange sampleRates() const { return kEngineRates; }
 
 private:
     const char16_t* outputBusName_;

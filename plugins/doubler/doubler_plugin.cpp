@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include "dsp/sample_rate.h"
 #include "dsp/vocal_doubler.h"
 #include "platform/gui/vst3/vst3editor.h"
 #include "platform/vst3/sdk/fuid.h"
@@ -60,14 +59,8 @@ FUnknown* DoublerProcessor::createInstance(void*) {
     return static_cast<IAudioProcessor*>(processor);
 }
 
-// The host's rate as stored when it is a rate at all; anything else (zero,
-// negative, NaN, infinite) would make the count meaningless, so the rate the
-// doubler runs at stands in.
-uint32 DoublerProcessor::getTailSamples() {
-    const double stored = processSetup.sampleRate;
-    const double rate = std::isfinite(stored) && stored > 0.0 ? stored : zantrel::clampSampleRate(stored);
-    return zantrel::tailSampleCount(rate * kTailSeconds);
-}
+// At the rate of the last accepted set-up: a rate that is not one is refused.
+uint32 DoublerProcessor::getTailSamples() { return zantrel::tailSampleCount(processSetup.sampleRate * kTailSeconds); }
 
 tresult DoublerProcessor::process(ProcessData& data) {
     const zantrel::ScopedFlushToZero flushToZero;

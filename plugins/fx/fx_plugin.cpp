@@ -66,6 +66,7 @@ public:
 
 private:
     void resetSignal(double sampleRate) override { engine.reset(sampleRate); }
+    zantrel::SampleRateRange sampleRates() const override { return zantrel::FxEngine::rates(kBuild.kind); }
 };
 
 zantrel::FxParams FxProcessor::initialParams() {
@@ -97,7 +98,7 @@ uint32 FxProcessor::getLatencySamples() { return kBuild.kind == FxKind::harmony 
 uint32 FxProcessor::getTailSamples() {
     if (kBuild.kind == FxKind::harmony) return kHarmonyLatency;
     if (kBuild.kind == FxKind::reverb) {
-        // The host's rate as stored, not the engine's clamped one; truncated toward zero.
+        // The rate of the last accepted set-up; truncated toward zero.
         return zantrel::tailSampleCount(processSetup.sampleRate * kReverbTailSeconds);
     }
     return 0;

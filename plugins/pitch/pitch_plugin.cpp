@@ -48,6 +48,7 @@ public:
 
 private:
     void resetSignal(double sampleRate) override { channels.reset(sampleRate); }
+    zantrel::SampleRateRange sampleRates() const override { return zantrel::kPitchShiftRates; }
     // Version 3, and the older versions with defaults for the IDs they lack.
     // The correctors and the lane's clock run on through a restore.
     bool readParams(IBStream* stream, Params& values) override { return zantrel::readState(stream, values); }

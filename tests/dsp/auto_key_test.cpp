@@ -174,13 +174,22 @@ TEST(AutoKey, ConstructionAndResetValues) {
         double rate;
         int decimation;
     };
-    for (const Case& c : {Case{22050, 2}, Case{44100, 4}, Case{48000, 4}, Case{88200, 8}, Case{96000, 9},
-                          Case{192000, 17}}) {
+    for (const Case& c : {Case{8000, 1}, Case{11025, 1}, Case{16000, 1}, Case{22050, 2}, Case{44100, 4},
+                          Case{48000, 4}, Case{88200, 8}, Case{96000, 9}, Case{192000, 17}, Case{384000, 35}}) {
         FxAutoKey k;
         k.reset(c.rate);
         EXPECT_EQ(k.sampleRate, c.rate);
         EXPECT_EQ(k.decimation, c.decimation) << c.rate;
         EXPECT_EQ(k.analysisRate, c.rate / c.decimation) << c.rate;
+    }
+}
+
+// An A minor chord is A minor at every rate a host may stream at.
+TEST(AutoKey, FindsTheKeyAtEveryHostRate) {
+    for (double rate : {8000.0, 11025.0, 16000.0, 22050.0, 48000.0, 192000.0, 384000.0}) {
+        FxEngine engine = autoKeyEngine(rate);
+        run(engine, chord({57, 60, 64}, 440.0, rate, static_cast<int>(1.5 * rate), 0.004));
+        EXPECT_EQ(engine.autoKey.key, 21) << rate;
     }
 }
 

@@ -118,8 +118,8 @@ TEST(FxCharacter, ResetReproducesAFreshRun) {
 TEST(FxCharacter, ResetState) {
     FxEngine engine = characterEngine(FxKind::robotVox, 48000, cleanControls(FxKind::robotVox));
     for (int n = 0; n < 100; ++n) engine.process(0.5f, 0.5f, false);
-    engine.reset(8000);
-    EXPECT_EQ(engine.character.sampleRate, 22050.0);
+    engine.reset(4000);
+    EXPECT_EQ(engine.character.sampleRate, 8000.0);
     EXPECT_EQ(engine.character.phase, 0.0);
     EXPECT_EQ(engine.character.updateCounter, 0u);
     for (const Biquad& s : engine.character.sections) {

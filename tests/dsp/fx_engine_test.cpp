@@ -26,12 +26,18 @@ TEST(FxEngine, ResetClampsTheRate) {
         double expected;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case& c : {Case{8000, 22050}, Case{384000, 192000}, Case{48000, 48000}, Case{22050, 22050},
-                          Case{192000, 192000}, Case{-1, 22050}, Case{0, 22050}, Case{inf, 192000},
-                          Case{-inf, 22050}, Case{std::numeric_limits<double>::quiet_NaN(), 22050}}) {
+    for (const Case& c : {Case{4000, 8000}, Case{8000, 8000}, Case{11025, 11025}, Case{384000, 384000},
+                          Case{768000, 384000}, Case{48000, 48000}, Case{22050, 22050}, Case{192000, 192000},
+                          Case{-1, 8000}, Case{0, 8000}, Case{inf, 384000}, Case{-inf, 8000},
+                          Case{std::numeric_limits<double>::quiet_NaN(), 8000}}) {
         FxEngine engine(FxKind::equalizer);
         engine.reset(c.offered);
         EXPECT_EQ(engine.sampleRate, c.expected) << c.offered;
+        // The pitch shifter's kind stops at 192 kHz.
+        FxEngine harmony(FxKind::harmony);
+        harmony.reset(c.offered);
+        EXPECT_EQ(harmony.sampleRate, std::min(c.expected, 192000.0)) << c.offered;
+        EXPECT_EQ(harmony.harmony.voiceA.sampleRate, harmony.sampleRate) << c.offered;
     }
 }
 
@@ -43,7 +49,7 @@ TEST(FxEngine, NanRateRunsEveryKindAsTheLowestRate) {
         FxEngine atNan(kind), atMin(kind);
         for (int i = 0; i < 12; ++i) atNan.controls[i] = atMin.controls[i] = 0.5 * (i + 1);
         atNan.reset(std::numeric_limits<double>::quiet_NaN());
-        atMin.reset(22050);
+        atMin.reset(kMinSampleRate);
         for (int n = 0; n < 4000; ++n) {
             const float x = static_cast<float>(0.5 * std::sin(0.05 * n));
             const StereoFrame a = atNan.process(x, -x, false);
@@ -57,25 +63,25 @@ TEST(FxEngine, NanRateRunsEveryKindAsTheLowestRate) {
 // Each effect object clamps the rate it is reset with itself, so no caller
 // can size a delay line or a decimation from NaN or infinity.
 template <typename Effect>
-void expectOwnRateClamp(const char* name) {
+void expectOwnRateClamp(const char* name, SampleRateRange range = kEngineRates) {
     const double inf = std::numeric_limits<double>::infinity();
     for (double offered : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.0, 1.0, 1e9, 48000.0}) {
         Effect effect;
         effect.reset(offered);
-        EXPECT_EQ(effect.sampleRate, clampSampleRate(offered)) << name << " at " << offered;
+        EXPECT_EQ(effect.sampleRate, range.clamp(offered)) << name << " at " << offered;
     }
 }
 
 TEST(FxEngine, EveryEffectObjectClampsItsOwnRate) {
     expectOwnRateClamp<FxReverb>("reverb");
     expectOwnRateClamp<FxAutoKey>("autoKey");
-    expectOwnRateClamp<FxHarmony>("harmony");
+    expectOwnRateClamp<FxHarmony>("harmony", kPitchShiftRates);
     expectOwnRateClamp<FxVocoder>("vocoder");
     expectOwnRateClamp<FxDeEsser>("deEsser");
     expectOwnRateClamp<FxCompressor>("compressor");
     expectOwnRateClamp<FxEqualizer>("equalizer");
     expectOwnRateClamp<FxCharacter>("character");
-    expectOwnRateClamp<PitchCorrector>("pitchCorrector");
+    expectOwnRateClamp<PitchCorrector>("pitchCorrector", kPitchShiftRates);
 
     FormantBalance atNan;
     FormantBalance atMin;

@@ -187,16 +187,20 @@ TEST(FxReverb, LinesStayWithinTheirBoundOverTheRateRange) {
         FxEngine engine(FxKind::reverb);
         engine.reset(offered);
         const FxReverb& r = engine.reverb;
-        EXPECT_LE(r.predelayL.size(), 24961u) << offered;
+        EXPECT_LE(r.predelayL.size(), 49921u) << offered;
         EXPECT_EQ(r.predelayR.size(), r.predelayL.size());
-        for (const auto& comb : r.combs) EXPECT_LE(comb.line.size(), 24961u) << offered;
-        for (const auto& diffuser : r.diffusers) EXPECT_LE(diffuser.line.size(), 24961u) << offered;
+        for (const auto& comb : r.combs) EXPECT_LE(comb.line.size(), 49921u) << offered;
+        for (const auto& diffuser : r.diffusers) EXPECT_LE(diffuser.line.size(), 49921u) << offered;
     }
     FxReverb r;
     r.reset(192000);
     EXPECT_EQ(r.predelayL.size(), 24961u);
     EXPECT_EQ(r.combs[7].line.size(), 23041u);
     EXPECT_EQ(r.diffusers[3].line.size(), 4801u);
+    r.reset(768000);  // the highest rate an engine runs at
+    EXPECT_EQ(r.predelayL.size(), 49921u);
+    EXPECT_EQ(r.combs[7].line.size(), 46081u);
+    EXPECT_EQ(r.diffusers[3].line.size(), 9601u);
 }
 
 TEST(FxReverb, ProcessAndResetAtAnUnchangedRateDoNotAllocate) {

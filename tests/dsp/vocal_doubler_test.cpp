@@ -93,9 +93,10 @@ TEST(VocalDoubler, LineHoldsAQuarterSecondOfTheClampedRate) {
         double clamped;
         size_t length;
     } rows[] = {
-        {44100.0, 44100.0, 11029},  {48000.0, 48000.0, 12004},   {8000.0, 22050.0, 5516},
-        {384000.0, 192000.0, 48004}, {-48000.0, 22050.0, 5516},   {kNaN, 22050.0, 5516},  // NaN: the lowest rate
-        {std::numeric_limits<double>::infinity(), 192000.0, 48004}, {44100.9, 44100.9, 11029},
+        {44100.0, 44100.0, 11029},   {48000.0, 48000.0, 12004},   {8000.0, 8000.0, 2004},
+        {384000.0, 384000.0, 96004}, {768000.0, 384000.0, 96004}, {4000.0, 8000.0, 2004},
+        {-48000.0, 8000.0, 2004},    {kNaN, 8000.0, 2004},  // NaN: the lowest rate
+        {std::numeric_limits<double>::infinity(), 384000.0, 96004}, {44100.9, 44100.9, 11029},
     };
     for (const auto& row : rows) {
         VocalDoubler d = at(row.rate);

@@ -83,7 +83,8 @@ TEST(VoiceChain, ResetClampsTheRateAndClearsTheState) {
     const struct {
         double rate;
         double clamped;
-    } rows[] = {{44100.0, 44100.0}, {8000.0, 22050.0}, {384000.0, 192000.0}, {kNaN, 22050.0}, {-1.0, 22050.0}};
+    } rows[] = {{44100.0, 44100.0}, {8000.0, 8000.0},  {384000.0, 384000.0},
+                  {4000.0, 8000.0},   {768000.0, 384000.0}, {kNaN, 8000.0}, {-1.0, 8000.0}};
     for (const auto& row : rows) {
         VoiceChain chain = at(48000.0);
         run(chain, test::noise(1000, 1u, 0.9), Controls{});

@@ -13,6 +13,7 @@
 #include "host/parameter_changes.h"
 #include "plugins/common/meter_send.h"
 #include "plugins/common/state_stream.h"
+#include "plugins/common/tail_samples.h"
 #include "plugins/common/typed_text.h"
 #include "tests/platform/memory_stream.h"
 
@@ -30,6 +31,19 @@ TEST(TypedText, TakesAsciiOfAtMost63Units) {
     EXPECT_FALSE(narrowTypedText(u"50\u00e9", ascii));
     EXPECT_FALSE(narrowTypedText(u"\u0080", ascii));
     EXPECT_FALSE(narrowTypedText(nullptr, ascii));
+}
+
+// Truncated toward zero; never 0xFFFFFFFF ("the tail never ends").
+TEST(TailSampleCount, TruncatesAndStopsShortOfTheEndlessValue) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double samples;
+        uint32_t count;
+    } rows[] = {{6615.9, 6615},          {0.5, 0},           {0.0, 0},           {-3.0, 0},
+                {nan, 0},                {-inf, 0},          {4.2e9, 4200000000u}, {4294967294.5, 0xFFFFFFFEu},
+                {4294967295.0, 0xFFFFFFFEu}, {1e300, 0xFFFFFFFEu}, {inf, 0xFFFFFFFEu}};
+    for (const auto& row : rows) EXPECT_EQ(zantrel::tailSampleCount(row.samples), row.count) << row.samples;
 }
 
 TEST(PeakMeterValue, MapsMinus60To0DbfsOntoTheUnitRange) {

@@ -37,15 +37,18 @@ TEST(DoublerSetUp, ReportsNoLatencyAndATailOf150Milliseconds) {
     const double kInf = std::numeric_limits<double>::infinity();
     const struct {
         double rate;
+        tresult answer;
         uint32_t tail;
     } rows[] = {
-        {44100.0, 6615},    {48000.0, 7200},         {96000.0, 14400},       {8000.0, 1200},  // the host's rate
-        {0.0, 3307},        {-48000.0, 3307},        {kNaN, 3307},           {-kInf, 3307},   // 22050 Hz
-        {kInf, 28800},                                                                        // 192000 Hz
-        {2.8e10, 4200000000u}, {3e10, 0xFFFFFFFEu}, {1e300, 0xFFFFFFFEu},
+        {44100.0, kResultOk, 6615},  {48000.0, kResultOk, 7200},  {96000.0, kResultOk, 14400},  // the host's rate
+        {8000.0, kResultOk, 1200},   {384000.0, kResultOk, 57600},
+        // Refused: the tail stays that of the last rate taken.
+        {0.0, kResultFalse, 57600},  {-48000.0, kResultFalse, 57600}, {kNaN, kResultFalse, 57600},
+        {-kInf, kResultFalse, 57600}, {kInf, kResultFalse, 57600},    {7999.0, kResultFalse, 57600},
+        {384001.0, kResultFalse, 57600}, {2.8e10, kResultFalse, 57600}, {1e300, kResultFalse, 57600},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(s->setupProcessing(row.rate, 512), kResultOk) << row.rate;
+        EXPECT_EQ(s->setupProcessing(row.rate, 512), row.answer) << row.rate;
         EXPECT_EQ(s->tail(), row.tail) << row.rate;
         EXPECT_EQ(s->latency(), 0u);
     }

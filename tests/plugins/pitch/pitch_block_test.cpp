@@ -260,9 +260,10 @@ TEST(PitchMeters, InputPeakOfNonFiniteSamples) {
     }
 }
 
-// Whatever rate the host stores and wherever its playhead stands, the lane
-// and the correctors work in range: the sanitizer builds stop on any
-// overflow or undefined conversion, and the output stays finite.
+// Whatever rate the host offers (refused, so the lane keeps the rate it
+// had) and wherever its playhead stands, the lane and the correctors work in
+// range: the sanitizer builds stop on any overflow or undefined conversion,
+// and the output stays finite.
 TEST(PitchBlock, AbsurdRatesAndPositionsProcessSafely) {
     const double rates[] = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e300, 2e18, 0.0, -48000.0};
     const int64 positions[] = {std::numeric_limits<int64>::max() - 100, std::numeric_limits<int64>::min(), -1};
@@ -270,7 +271,7 @@ TEST(PitchBlock, AbsurdRatesAndPositionsProcessSafely) {
         for (int64 position : positions) {
             BundleSession s = createPitch();
             ASSERT_TRUE(s);
-            ASSERT_EQ(s->setupProcessing(rate, 512), kResultOk) << rate;
+            ASSERT_EQ(s->setupProcessing(rate, 512), kResultFalse) << rate;
             s->setTransport({true, position, 0, 0});
             ASSERT_TRUE(s->start());
             Channels out;

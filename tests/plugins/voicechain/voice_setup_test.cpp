@@ -30,8 +30,14 @@ TEST(VoiceSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) { expectVo
 TEST(VoiceSetUp, ReportsNoLatencyAndNoTail) {
     BundleSession s = createSession(kBundle);
     ASSERT_TRUE(s);
-    for (double rate : {44100.0, 96000.0, 8000.0, std::numeric_limits<double>::quiet_NaN()}) {
-        EXPECT_EQ(s->setupProcessing(rate, 512), kResultOk) << rate;
+    const struct {
+        double rate;
+        tresult answer;
+    } rows[] = {{44100.0, kResultOk},   {96000.0, kResultOk},       {8000.0, kResultOk},
+                {384000.0, kResultOk},  {7999.0, kResultFalse},     {384001.0, kResultFalse},
+                {0.0, kResultFalse},    {std::numeric_limits<double>::quiet_NaN(), kResultFalse}};
+    for (const auto& [rate, answer] : rows) {
+        EXPECT_EQ(s->setupProcessing(rate, 512), answer) << rate;
         EXPECT_EQ(s->latency(), 0u);
         EXPECT_EQ(s->tail(), 0u);
     }
