@@ -19,6 +19,16 @@ namespace zantrel {
 
 namespace {
 
+constexpr int kThresholdRow = 0;
+constexpr int kRatioRow = 1;
+constexpr int kKneeRow = 2;
+constexpr int kAttackRow = 3;
+constexpr int kReleaseRow = 4;
+constexpr int kMakeupRow = 5;
+constexpr int kSideChainRow = 6;
+constexpr int kMixRow = 7;
+constexpr int kOutputRow = 8;
+
 // The gain computer's settings for a run of frames. Below the foot of the
 // knee the overshoot is exactly 0, and so are the reduction and the gain that
 // follow from it; those are computed by the library, so quiet frames keep
@@ -28,17 +38,25 @@ struct GainComputer {
     double kneeDb;
     double ratio;
     double makeupDb;
+    double halfKneeDb;
+    BitsQuad softKnee;  // every lane set where the knee is wider than a hard one
+    double ratioShare;
     double quietBound;
     double quietReduction;
     double quietGain;
 
     explicit GainComputer(const FxControls& c)
-        : thresholdDb(c[0]), kneeDb(c[2]), ratio(c[1]), makeupDb(c[5]) {
+        : thresholdDb(c[kThresholdRow]),
+          kneeDb(c[kKneeRow]),
+          ratio(c[kRatioRow]),
+          makeupDb(c[kMakeupRow]),
+          halfKneeDb(kneeDb / 2.0),
+          softKnee(BitsQuad{} + (kneeDb > 0.01 ? -1LL : 0LL)),
+          ratioShare(1.0 - 1.0 / std::max(ratio, 1.0)) {
         using namespace dynamics;
-        const double half = c[2] / 2.0;
-        quietBound = envelopeSurelyBelow(c[2] > 0.01 ? c[0] - half : c[0] + half);
-        quietReduction = ratioReductionDb(0.0, c[1]);
-        quietGain = dbToGain(c[5] - quietReduction);
+        quietBound = envelopeSurelyBelow(kneeDb > 0.01 ? thresholdDb - halfKneeDb : thresholdDb + halfKneeDb);
+        quietReduction = ratioReductionDb(0.0, ratio);
+        quietGain = dbToGain(makeupDb - quietReduction);
     }
 
     template <typename Math>
@@ -51,36 +69,23 @@ struct GainComputer {
         reduction = ratioReductionDb(kneeOvershootDb(level - thresholdDb, kneeDb), ratio);
         gain = Math::dbToGain(makeupDb - reduction);
     }
+
+    // Four frames for dynamics::fastGainLanes: the knee's branches as choices.
+    [[gnu::always_inline]] bool settledFour(DoubleQuad, double*, double*) const { return false; }
+    [[gnu::always_inline]] DoubleQuad reductionLanes(DoubleQuad overDb) const {
+        const double half = halfKneeDb;
+        const DoubleQuad curve = (overDb + half) * (overDb + half) / (2.0 * kneeDb);
+        DoubleQuad overshoot = overDb >= half ? overDb : DoubleQuad{};
+        overshoot = (softKnee & (overDb > -half) & (overDb < half)) ? curve : overshoot;
+        return overshoot * ratioShare;
+    }
+    [[gnu::always_inline]] DoubleQuad gainDbLanes(DoubleQuad reductionDb) const { return makeupDb - reductionDb; }
 };
 
-// FastMath's gains four frames at a time: each lane does what frame() does
-// with FastMath, the branches turned into choices between lanes.
+// FastMath's gains four frames at a time, built for each kind of processor.
 ZANTREL_AVX_CLONES
 void fastGains(const GainComputer& g, const double* envelope, int frames, double* gain, double* reduction) {
-    using V = DoubleQuad;
-    using B = BitsQuad;
-    const double half = g.kneeDb / 2.0;
-    const B soft = B{} + (g.kneeDb > 0.01 ? -1LL : 0LL);
-    const double ratioShare = 1.0 - 1.0 / std::max(g.ratio, 1.0);
-    int i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        const V e = dynamics::flooredEnvelopes(envelope + i);
-        const B quiet = e < g.quietBound;
-        if (dynamics::everyLane(quiet)) {  // all four below the knee
-            dynamics::storeFour(gain + i, reduction + i, V{} + g.quietGain, V{} + g.quietReduction);
-            continue;
-        }
-        const V over = FastMath::kDbPerOctave * FastMath::log2Lanes<V, B>(e) - g.thresholdDb;
-        const V curve = (over + half) * (over + half) / (2.0 * g.kneeDb);
-        V overshoot = over >= half ? over : V{};
-        overshoot = (soft & (over > -half) & (over < half)) ? curve : overshoot;
-        const V cut = overshoot * ratioShare;
-        const V loud = FastMath::exp2Lanes<V, B>((g.makeupDb - cut) / 20.0 * FastMath::kLog2Of10);
-        const V gains = quiet ? V{} + g.quietGain : loud;
-        const V cuts = quiet ? V{} + g.quietReduction : cut;
-        dynamics::storeFour(gain + i, reduction + i, gains, cuts);
-    }
-    for (; i < frames; ++i) g.frame<FastMath>(envelope[i], gain[i], reduction[i]);
+    dynamics::fastGainLanes(g, envelope, frames, gain, reduction);
 }
 
 // Both channels times their frame's gain, through the mix and output stage,
@@ -112,10 +117,10 @@ ZANTREL_LANE_KERNEL(applyGains, (const StereoBlock& b, int start, int frames, co
 template <typename Math>
 void FxCompressor::processBlockWith(const StereoBlock& b, const FxControls& c) {
     using namespace dynamics;
-    const double scStep = onePoleStepForCutoff(c[6], sampleRate);
-    const double attackStep = envelopeStepForTime(c[3], sampleRate);
-    const double releaseStep = envelopeStepForTime(c[4], sampleRate);
-    const MixOutputStage out(c[7], c[8]);
+    const double scStep = onePoleStepForCutoff(c[kSideChainRow], sampleRate);
+    const double attackStep = envelopeStepForTime(c[kAttackRow], sampleRate);
+    const double releaseStep = envelopeStepForTime(c[kReleaseRow], sampleRate);
+    const MixOutputStage out(c[kMixRow], c[kOutputRow]);
     const GainComputer computer(c);
 
     // First the side chain and the envelope, which carry from frame to

@@ -18,6 +18,20 @@ namespace zantrel {
 
 namespace {
 
+constexpr int kFrequencyRow = 0;
+constexpr int kThresholdRow = 1;
+constexpr int kRatioRow = 2;
+constexpr int kMaxCutRow = 3;
+constexpr int kAttackRow = 4;
+constexpr int kReleaseRow = 5;
+constexpr int kListenRow = 6;
+constexpr int kMixRow = 7;
+constexpr int kOutputRow = 8;
+
+// Frames a run is worked on at a time: first the split and envelopes of a
+// piece, then its gains, then its output.
+constexpr int kPiece = 256;
+
 // The band compressor's settings for a run of frames. Below the threshold
 // the overshoot is exactly 0, and so are the cut and the high band's gain
 // that follow from it; those come from the library once per run, so quiet
@@ -26,8 +40,9 @@ struct BandGain {
     double thresholdDb;
     double ratio;
     double maxCutDb;
+    double ratioShare;
     double quietBound;
-    double quietCutDb;
+    double quietReduction;  // the cut in dB
     double quietGain;
     // Above this envelope the cut is certainly "Max cut" (NaN when no level
     // reaches it, as at ratio 1), and FastMath's gain for it.
@@ -35,10 +50,13 @@ struct BandGain {
     double cappedFastGain;
 
     explicit BandGain(const FxControls& c)
-        : thresholdDb(c[1]), ratio(c[2]), maxCutDb(c[3]), quietBound(dynamics::envelopeSurelyBelow(c[1])) {
-        quietCutDb = cutFor(0.0);
-        quietGain = dynamics::dbToGain(-quietCutDb);
-        const double ratioShare = 1.0 - 1.0 / std::max(ratio, 1.0);
+        : thresholdDb(c[kThresholdRow]),
+          ratio(c[kRatioRow]),
+          maxCutDb(c[kMaxCutRow]),
+          ratioShare(1.0 - 1.0 / std::max(ratio, 1.0)),
+          quietBound(dynamics::envelopeSurelyBelow(thresholdDb)) {
+        quietReduction = cutFor(0.0);
+        quietGain = dynamics::dbToGain(-quietReduction);
         const double cappedLevelDb = thresholdDb + std::max(maxCutDb, 0.0) / ratioShare;
         cappedBound = ratioShare > 0.0 && std::isfinite(cappedLevelDb) ? dynamics::envelopeSurelyAbove(cappedLevelDb)
                                                                          : std::nan("");
@@ -53,53 +71,40 @@ struct BandGain {
     void frame(double envelope, double& gain, double& cutDb) const {
         using namespace dynamics;
         gain = quietGain;
-        cutDb = quietCutDb;
+        cutDb = quietReduction;
         if (surelyBelow(envelope, quietBound)) return;
         cutDb = cutFor(std::max(Math::levelDb(std::max(envelope, kLevelFloor)) - thresholdDb, 0.0));
         gain = Math::dbToGain(-cutDb);
     }
+
+    // Four frames for dynamics::fastGainLanes: cutFor's choices as std::max
+    // and std::min make them, NaN lanes included.
+    [[gnu::always_inline]] bool settledFour(DoubleQuad e, double* gain, double* cutDb) const {
+        if (!dynamics::everyLane(e > cappedBound)) return false;
+        dynamics::storeFour(gain, cutDb, DoubleQuad{} + cappedFastGain, DoubleQuad{} + maxCutDb);
+        return true;
+    }
+    [[gnu::always_inline]] DoubleQuad reductionLanes(DoubleQuad overDb) const {
+        const DoubleQuad over = overDb < 0.0 ? DoubleQuad{} : overDb;
+        DoubleQuad cut = over * ratioShare;
+        cut = maxCutDb < cut ? DoubleQuad{} + maxCutDb : cut;
+        return cut < 0.0 ? DoubleQuad{} : cut;
+    }
+    [[gnu::always_inline]] DoubleQuad gainDbLanes(DoubleQuad cutDb) const { return -cutDb; }
 };
 
-// FastMath's gains four frames at a time: each lane does what frame() does
-// with FastMath, the branches turned into choices between lanes.
+// FastMath's gains four frames at a time, built for each kind of processor.
 ZANTREL_AVX_CLONES
 void fastCuts(const BandGain& g, const double* envelope, int frames, double* gain, double* cutDb) {
-    using V = DoubleQuad;
-    using B = BitsQuad;
-    const double ratioShare = 1.0 - 1.0 / std::max(g.ratio, 1.0);
-    int i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        const V e = dynamics::flooredEnvelopes(envelope + i);
-        const B quiet = e < g.quietBound;
-        if (dynamics::everyLane(quiet)) {  // all four below the threshold
-            dynamics::storeFour(gain + i, cutDb + i, V{} + g.quietGain, V{} + g.quietCutDb);
-            continue;
-        }
-        const B capped = e > g.cappedBound;
-        if (dynamics::everyLane(capped)) {  // all four cut by "Max cut"
-            dynamics::storeFour(gain + i, cutDb + i, V{} + g.cappedFastGain, V{} + g.maxCutDb);
-            continue;
-        }
-        // The choices as std::max and std::min make them, NaN lanes included.
-        V over = FastMath::kDbPerOctave * FastMath::log2Lanes<V, B>(e) - g.thresholdDb;
-        over = over < 0.0 ? V{} : over;
-        V cut = over * ratioShare;
-        cut = g.maxCutDb < cut ? V{} + g.maxCutDb : cut;
-        cut = cut < 0.0 ? V{} : cut;
-        const V loud = FastMath::exp2Lanes<V, B>(-cut / 20.0 * FastMath::kLog2Of10);
-        const V gains = quiet ? V{} + g.quietGain : loud;
-        const V cuts = quiet ? V{} + g.quietCutDb : cut;
-        dynamics::storeFour(gain + i, cutDb + i, gains, cuts);
-    }
-    for (; i < frames; ++i) g.frame<FastMath>(envelope[i], gain[i], cutDb[i]);
+    dynamics::fastGainLanes(g, envelope, frames, gain, cutDb);
 }
 
 // One channel's split and band envelope over a piece: its low band, high
 // band and envelope at every frame.
 struct Split {
-    double low[256];
-    double high[256];
-    double envelope[256];
+    double low[kPiece];
+    double high[kPiece];
+    double envelope[kPiece];
 };
 
 // Both channels' wet signals, low band plus the high band at its gain (or the
@@ -131,17 +136,16 @@ ZANTREL_LANE_KERNEL(applyBandGains, (const StereoBlock& b, int start, int frames
 template <typename Math>
 void FxDeEsser::processBlockWith(const StereoBlock& b, const FxControls& c) {
     using namespace dynamics;
-    const double splitStep = onePoleStepForCutoff(c[0], sampleRate);
-    const double attackStep = envelopeStepForTime(c[4], sampleRate);
-    const double releaseStep = envelopeStepForTime(c[5], sampleRate);
-    const bool listen = c[6] > 0.5;
+    const double splitStep = onePoleStepForCutoff(c[kFrequencyRow], sampleRate);
+    const double attackStep = envelopeStepForTime(c[kAttackRow], sampleRate);
+    const double releaseStep = envelopeStepForTime(c[kReleaseRow], sampleRate);
+    const bool listen = c[kListenRow] > 0.5;
     const BandGain band(c);
-    const MixOutputStage out(c[7], c[8]);
+    const MixOutputStage out(c[kMixRow], c[kOutputRow]);
 
     // First each channel's split and envelope, which carry from frame to
     // frame; then each frame's gain from its envelope, frames independent of
     // one another; then the bands put back together.
-    constexpr int kPiece = 256;
     Split split[2];
     double gain[2][kPiece];
     double cutDb[2][kPiece];

@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The release configuration of scripts/test.sh and scripts/demo.sh, so the
+# benchmarks reuse their build.
+bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTREL_DEBUG_INFO=NONE
 cmake --build build -j"$(nproc)" --target zantrel_bench
 build/bench/zantrel_bench --benchmark_min_time=0.5 "$@"

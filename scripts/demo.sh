@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The release configuration of scripts/test.sh (no debug information), so
+# either command reuses what the other built in build/.
+bash scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZANTREL_DEBUG_INFO=NONE
 cmake --build build -j"$(nproc)"
 
 out=out/demo

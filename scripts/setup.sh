@@ -23,17 +23,23 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
+  # On a fresh machine this takes minutes: apt's own lines show how far it is.
+  echo "setup: installing ${missing[*]}, with what they need"
   export DEBIAN_FRONTEND=noninteractive
   sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # sudo clears the environment; env carries the mode past it.
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo env DEBIAN_FRONTEND=noninteractive)
+  echo "setup: updating the package lists"
+  "${sudo_cmd[@]}" apt-get update
+  echo "setup: downloading and installing"
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  echo "setup: packages installed"
 fi
 
 # A decimal-comma locale, so tests can prove number text ignores the locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   localedef_cmd=(localedef -i de_DE -f UTF-8 de_DE.UTF-8)
   [ "$(id -u)" -eq 0 ] || localedef_cmd=(sudo "${localedef_cmd[@]}")
+  echo "setup: making the de_DE.UTF-8 locale"
   "${localedef_cmd[@]}"
 fi
