@@ -3,8 +3,8 @@
 // a decorative picture of the two doubled voices whose height follows the
 // voice meters and whose spread follows Width, and the meter panel
 // ("DoublerMeters"), four horizontal level bars. Both read the controller at
-// each draw, keep nothing between draws, redraw at every idle tick and take
-// no mouse input.
+// each draw, keep nothing between draws, redraw at an idle tick only when
+// their picture moved and take no mouse input.
 
 #include "platform/gui/lib/view.h"
 #include "platform/vst3/sdk/editcontroller.h"
@@ -28,7 +28,7 @@ public:
     ~DoublerDisplay() override;
 
     void draw(VSTGUI::CDrawContext* context) override;
-    // Redraws the whole view at every tick.
+    // Redraws the whole view when its picture moved.
     void onIdle() override;
 
     bool isMeterPanel() const { return meters; }

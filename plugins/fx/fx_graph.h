@@ -1,7 +1,8 @@
 #pragma once
 // The effect graph: one custom view, "FxGraph", that every effect editor
 // shows. It reads its kind's controls and meters from the controller at each
-// draw and keeps nothing between draws; each idle tick redraws it whole.
+// draw and keeps nothing between draws; an idle tick redraws it whole, only
+// when its picture moved.
 
 #include "dsp/fx_kind.h"
 #include "platform/gui/lib/view.h"
@@ -28,7 +29,7 @@ public:
 
     // The frame, then the kind's picture; the dirty flag is left as it is.
     void draw(VSTGUI::CDrawContext* context) override;
-    // Invalidates the whole view.
+    // Invalidates the whole view when its picture moved.
     void onIdle() override;
 
 private:

@@ -24,7 +24,7 @@ public:
     VSTGUI::CMouseEventResult onMouseUp(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     // A stroke the frame takes away (the editor closing) just ends.
     VSTGUI::CMouseEventResult onMouseCancel() override;
-    // Redraws the whole view at every tick.
+    // Redraws the whole view when its picture moved.
     void onIdle() override;
 
     // Writes the slot under `where` (and, in a stroke, every slot since the

@@ -20,7 +20,7 @@ public:
     // A left click on a key excludes an allowed note and always allows an
     // excluded one; a right click lets the note follow the scale again.
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    // Redraws the whole view at every tick.
+    // Redraws the whole view when its picture moved.
     void onIdle() override;
 
 private:

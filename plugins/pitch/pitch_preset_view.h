@@ -27,7 +27,8 @@ public:
     void draw(VSTGUI::CDrawContext* context) override;
     VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
     bool hitTest(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons = -1) override;
-    // Redraws the header, or the whole view while the list is open.
+    // Redraws the header, or the whole view while the list is open, only
+    // when its picture moved.
     void onIdle() override;
 
     // Edits each of the preset's six values that differs from the current one,

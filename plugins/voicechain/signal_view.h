@@ -4,7 +4,8 @@
 // dynamics graph ("DynamicsGraph", the compressor's static curve with its
 // threshold) and the meter panel ("SignalMeters", input peak, output peak and
 // gain reduction as bars). They read the controller's values at each draw,
-// keep nothing between draws, take no mouse input and redraw at every tick.
+// keep nothing between draws, take no mouse input and redraw at an idle tick
+// only when their picture moved.
 
 #include <cstdint>
 
@@ -35,7 +36,7 @@ public:
     // Draws only inside the view's rectangle, whatever its size; a view too
     // small for its plot area shows its background alone.
     void draw(VSTGUI::CDrawContext* context) override;
-    // Invalidates the whole view.
+    // Invalidates the whole view when its picture moved.
     void onIdle() override;
 
     Mode getMode() const { return mode; }

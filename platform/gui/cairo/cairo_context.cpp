@@ -27,14 +27,24 @@ void CairoDrawContext::transformChanged() {
     cairo_set_matrix(cr, &m);
 }
 
+// The clip lives in the drawing state, which saves and restores it along with
+// the transform, so cairo's clip is set anew from it at every change (a
+// cairo_save/restore around it would throw it away at once). It is set in
+// device coordinates, then the view's transform goes back.
 void CairoDrawContext::clipChanged() {
     cairo_reset_clip(cr);
-    cairo_save(cr);
+    // cairo's fixed-point coordinates end near 8 million: the open clip is wider.
+    constexpr double kReach = 1 << 20;
+    CRect clip = getDeviceClip();
+    if (clip.left <= -kReach && clip.top <= -kReach && clip.right >= kReach && clip.bottom >= kReach) return;
+    clip.bound(CRect(-kReach, -kReach, kReach, kReach));
+    cairo_matrix_t transform;
+    cairo_get_matrix(cr, &transform);
     cairo_identity_matrix(cr);
-    const CRect& clip = getDeviceClip();
+    cairo_new_path(cr);
     cairo_rectangle(cr, clip.left, clip.top, clip.getWidth(), clip.getHeight());
     cairo_clip(cr);
-    cairo_restore(cr);
+    cairo_set_matrix(cr, &transform);
 }
 
 void CairoDrawContext::setSource(const CColor& c) {

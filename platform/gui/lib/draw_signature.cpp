@@ -14,12 +14,6 @@ constexpr double kStepsPerPixel = 256;
 DrawSignatureContext::DrawSignatureContext(double pixelsPerUnit)
     : steps(kStepsPerPixel * (pixelsPerUnit > 0 ? pixelsPerUnit : 1.0)) {}
 
-uint64_t hashBytes(uint64_t hash, const void* bytes, size_t count) {
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < count; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-    return hash;
-}
-
 // Rounded to the step; values past what a 64-bit count holds (and NaN) keep
 // their bits, so they still tell pictures apart.
 void DrawSignatureContext::mixNumber(double value, double step) {

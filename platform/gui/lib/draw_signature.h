@@ -7,15 +7,12 @@
 
 #include <cstdint>
 
+#include "platform/gui/lib/hash_bytes.h"
 #include "platform/gui/lib/recording_context.h"
 
 namespace VSTGUI {
 
 class CView;
-
-// 64-bit FNV-1a: start from kHashSeed, fold in bytes.
-inline constexpr uint64_t kHashSeed = 14695981039346656037ull;
-uint64_t hashBytes(uint64_t hash, const void* bytes, size_t count);
 
 class DrawSignatureContext : public RecordingDrawContext {
 public:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/gui/lib/draw_signature.h"
+
 namespace VSTGUI {
 
 CFrame::CFrame(const CRect& size) : CViewContainer(size) {}
@@ -26,6 +28,7 @@ void CFrame::close() {
     for (CView* child : getChildren()) child->removed(this);
     opened = false;
     idleViews.clear();
+    pictures.clear();
     dirty = CRect();
 }
 
@@ -82,6 +85,17 @@ void CFrame::setValuesStamp(uint64_t stamp) {
     valuesStamp = stamp;
     valuesStamped = true;
 }
+
+bool CFrame::pictureMoved(CView& view) {
+    const auto known = pictures.find(&view);
+    if (known != pictures.end() && known->second.valuesStamp == valuesStamp) return false;
+    const uint64_t now = drawSignature(view, zoom);
+    const bool moved = known != pictures.end() && known->second.fingerprint != now;
+    pictures[&view] = {now, valuesStamp};
+    return moved;
+}
+
+void CFrame::forgetPicture(const CView& view) { pictures.erase(&view); }
 
 void CFrame::idle() {
     retired.reset();

@@ -5,7 +5,9 @@
 // talks to it in window pixels; the zoom factor maps view coordinates to
 // window pixels as a scaling transform, so views never see it.
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gui/lib/view_container.h"
@@ -42,6 +44,15 @@ public:
     // skip looking at their picture. Without one, every tick counts as new.
     void setValuesStamp(uint64_t stamp);
     uint64_t getValuesStamp() const { return valuesStamp; }
+    // The frame keeps each idle view's picture as a fingerprint (with the
+    // values stamp it was taken at). True when what `view` would draw now
+    // differs from its last look by more than a window pixel shows. The first
+    // look after attaching only remembers (attaching draws the view whole);
+    // views draw from the frame's values and their own state (which
+    // invalidates itself), so while the stamp stays the picture is not looked at.
+    bool pictureMoved(CView& view);
+    // Drops the view's fingerprint: its next look only remembers.
+    void forgetPicture(const CView& view);
 
     // Mouse in window pixels; the view that took a mouse-down gets the moves
     // and the mouse-up. A modal view, while set, gets every event first.
@@ -67,6 +78,11 @@ private:
     bool opened = false;
     uint64_t valuesStamp = 0;
     bool valuesStamped = false;
+    struct Picture {
+        uint64_t fingerprint;
+        uint64_t valuesStamp;
+    };
+    std::unordered_map<const CView*, Picture> pictures;
     CRect dirty;
     std::vector<CView*> idleViews;
     CView* modal = nullptr;

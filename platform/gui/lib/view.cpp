@@ -1,6 +1,5 @@
 #include "platform/gui/lib/view.h"
 
-#include "platform/gui/lib/draw_signature.h"
 #include "platform/gui/lib/frame.h"
 
 namespace VSTGUI {
@@ -28,14 +27,8 @@ void CView::invalidRect(const CRect& rect) {
 }
 
 bool CView::drawingChanged() {
-    const CFrame* frame = getFrame();
-    if (frame == nullptr || (drawingKnown && frame->getValuesStamp() == drawnValues)) return false;
-    const uint64_t now = drawSignature(*this, frame->getZoom());
-    const bool changed = drawingKnown && now != drawing;
-    drawing = now;
-    drawnValues = frame->getValuesStamp();
-    drawingKnown = true;
-    return changed;
+    CFrame* frame = getFrame();
+    return frame != nullptr && frame->pictureMoved(*this);
 }
 
 void CView::setWantsIdle(bool state) {
@@ -69,16 +62,17 @@ bool CView::hitTest(const CPoint& where, const CButtonState&) {
 bool CView::attached(CView* parent) {
     parentView = dynamic_cast<CViewContainer*>(parent);
     if (parentView == nullptr) return false;
-    drawingKnown = false;
-    if (idle) {
-        if (CFrame* frame = getFrame()) frame->registerIdleView(this);
+    if (CFrame* frame = getFrame()) {
+        frame->forgetPicture(*this);
+        if (idle) frame->registerIdleView(this);
     }
     return true;
 }
 
 bool CView::removed(CView*) {
-    if (idle) {
-        if (CFrame* frame = getFrame()) frame->unregisterIdleView(this);
+    if (CFrame* frame = getFrame()) {
+        frame->forgetPicture(*this);
+        if (idle) frame->unregisterIdleView(this);
     }
     parentView = nullptr;
     return true;

@@ -75,10 +75,8 @@ public:
     virtual void invalidRect(const CRect& rect);
     // For views that follow values at each idle tick: true when what the view
     // would draw now differs from what it drew at the last look, by more than
-    // a window pixel shows. The first look after attaching only remembers
-    // (attaching draws the view whole). Views draw from the frame's values
-    // and their own state (which invalidates itself), so while the frame's
-    // values stamp stays the same the picture is not looked at.
+    // a window pixel shows (the frame keeps the fingerprints, see
+    // CFrame::pictureMoved). False outside a frame.
     bool drawingChanged();
 
     // Idle calls at each tick of the frame's idle timer while attached.
@@ -113,9 +111,6 @@ private:
     CViewContainer* parentView = nullptr;
     bool dirty = false;
     bool idle = false;
-    bool drawingKnown = false;
-    uint64_t drawing = 0;
-    uint64_t drawnValues = 0;
     bool mouseEnabled = true;
     bool visible = true;
 };

@@ -1,8 +1,12 @@
 #include "platform/gui/uidescription/ui_description.h"
 
 #include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <sstream>
 
 #include "platform/gui/controls/knob.h"
@@ -14,6 +18,47 @@ namespace {
 
 constexpr size_t kMaxDepth = 32;  // deeper nesting is refused rather than recursed into
 constexpr size_t kMaxTemplates = 64;
+
+// A description is a regular file of a sane size; anything else a bundle may
+// hold under its name (a FIFO, a link to a device, a folder) is no description.
+constexpr size_t kMaxFileBytes = 4 << 20;
+
+// The whole file at `path`, or an error message. The type is checked on the
+// open descriptor, so what is read is what was checked; O_NONBLOCK keeps the
+// open of a FIFO from waiting for a writer. The size limit holds while
+// reading too, against a file that grows meanwhile.
+std::string readDescriptionFile(const std::string& path, std::string& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return "cannot open " + path;
+    std::string failure;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        failure = path + " is not a regular file";
+    } else if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+        failure = path + " is larger than 4 MB";
+    } else {
+        content.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t got = 0;
+        while (got < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0) failure = "cannot read " + path;
+                break;
+            }
+            got += static_cast<size_t>(n);
+            if (got > kMaxFileBytes) {
+                failure = path + " is larger than 4 MB";
+                break;
+            }
+            if (got == content.size()) content.resize(std::min(content.size() * 2, kMaxFileBytes + 1));
+        }
+        content.resize(got);
+    }
+    ::close(fd);
+    if (!failure.empty()) content.clear();
+    return failure;
+}
 
 const std::map<std::string, CColor>& builtInColors() {
     static const std::map<std::string, CColor> colors = {
@@ -141,15 +186,14 @@ bool UIDescription::parse(std::string_view xml) {
 }
 
 bool UIDescription::parseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string content;
+    const std::string failure = readDescriptionFile(path, content);
+    if (!failure.empty()) {
         *this = UIDescription();
-        error = "cannot open " + path;
+        error = failure;
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return parse(content.str());
+    return parse(content);
 }
 
 bool UIDescription::getColor(const std::string& name, CColor& color) const {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/gui/controls/param_display.h"
-#include "platform/gui/lib/draw_signature.h"
+#include "platform/gui/lib/hash_bytes.h"
 #include "platform/gui/x11/x11_embed_window.h"
 
 namespace VSTGUI {

@@ -52,6 +52,15 @@ xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id) {
     return nullptr;
 }
 
+// The views draw into an image, which a paint copies to the window. Text drawn
+// on an X surface gives cairo state for this connection on the fonts that
+// every window of the process shares; finishing the connection's device then
+// drops the glyphs of the windows still open and leaves allocations queued on
+// their connections (a few kB per close).
+cairo_surface_t* createBackBuffer(int width, int height) {
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+}
+
 int32_t buttonState(uint8_t button, uint16_t modifiers) {
     int32_t state = 0;
     if (button == 1 || (modifiers & XCB_BUTTON_MASK_1) != 0) state |= kLButton;
@@ -245,7 +254,7 @@ void X11EmbedWindow::resizeSurfaces(int w, int h) {
     height = std::max(1, h);
     cairo_xcb_surface_set_size(surface, width, height);
     if (backBuffer != nullptr) cairo_surface_destroy(backBuffer);
-    backBuffer = cairo_surface_create_similar(surface, CAIRO_CONTENT_COLOR, width, height);
+    backBuffer = createBackBuffer(width, height);
     if (CFrame* frame = editor.getFrame()) frame->invalid();
 }
 
@@ -258,7 +267,7 @@ bool X11EmbedWindow::surfacesUsable() {
     cairo_surface_destroy(backBuffer);
     cairo_surface_destroy(surface);
     surface = cairo_xcb_surface_create(connection, window, visual, width, height);
-    backBuffer = cairo_surface_create_similar(surface, CAIRO_CONTENT_COLOR, width, height);
+    backBuffer = createBackBuffer(width, height);
     if (CFrame* frame = editor.getFrame()) frame->invalid();
     return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
            cairo_surface_status(backBuffer) == CAIRO_STATUS_SUCCESS;

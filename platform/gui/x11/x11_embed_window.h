@@ -1,7 +1,7 @@
 #pragma once
 // The editor's window on X11: a child of the host's window (XEmbed client,
-// created unmapped-flagged and mapped by itself), painted with cairo from a
-// back buffer. It opens its own X connection, and takes both its idle timer
+// created unmapped-flagged and mapped by itself), painted with cairo from an
+// image back buffer. It opens its own X connection, and takes both its idle timer
 // and its connection's events from the host's run loop; every tick drains
 // the events without blocking, runs the editor's idle, paints what is dirty
 // and flushes. Destroying it unregisters everything before the connection

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/gui/cairo/cairo_context.h"
 #include "platform/gui/cairo/frame_picture.h"
@@ -57,6 +59,89 @@ TEST(CairoContext, TextIsDejaVuSansFromItsBaselineAndScales) {
 
     CDrawContext::Transform zoom(*context, CGraphicsTransform::scaling(2));
     EXPECT_NEAR(context->getStringWidth("VOICE A"), width, 0.5) << "widths stay in view units";
+}
+
+// A clip holds for what follows until the caller restores the state it
+// saved: a fill clipped to 20 pixels leaves x = 40 as it was. The clip is
+// taken in the coordinates in force and drawing keeps them.
+TEST(CairoContext, AClipHoldsUntilTheCallerRestoresTheState) {
+    static const CColor green(10, 200, 30, 255);
+    const auto fillRow = [](CDrawContext& c, const CRect& r) {
+        c.setFillColor(green);
+        c.drawRect(r, kDrawFilled);
+    };
+    struct ClipProbe {
+        const char* name;
+        std::function<void(CDrawContext&)> draw;
+        std::vector<int> filled, untouched;  // x of pixels in row 5
+    };
+    const CRect row(0, 0, 50, 10);
+    const ClipProbe probes[] = {
+        {"clipped to 20 px",
+         [&](CDrawContext& c) {
+             c.setClipRect(CRect(0, 0, 20, 10));
+             fillRow(c, row);
+         },
+         {0, 19},
+         {20, 40, 49}},
+        {"clipped inside an offset and a zoom",
+         [&](CDrawContext& c) {
+             CDrawContext::Transform t(c, CGraphicsTransform::translation(10, 0) * CGraphicsTransform::scaling(2));
+             c.setClipRect(CRect(0, 0, 5, 5));     // window 10..20
+             fillRow(c, CRect(-5, 0, 20, 5));  // window 0..50
+         },
+         {10, 19},
+         {5, 20, 40}},
+        {"nested clips meet",
+         [&](CDrawContext& c) {
+             c.setClipRect(CRect(0, 0, 30, 10));
+             c.setClipRect(CRect(10, 0, 45, 10));
+             fillRow(c, row);
+         },
+         {10, 29},
+         {5, 30, 40}},
+        {"restored by the caller",
+         [&](CDrawContext& c) {
+             c.saveGlobalState();
+             c.setClipRect(CRect(0, 0, 20, 10));
+             c.restoreGlobalState();
+             fillRow(c, row);
+         },
+         {0, 20, 40, 49},
+         {}},
+        {"an inner clip restored, the outer one holds",
+         [&](CDrawContext& c) {
+             c.setClipRect(CRect(0, 0, 30, 10));
+             c.saveGlobalState();
+             c.setClipRect(CRect(0, 0, 10, 10));
+             c.restoreGlobalState();
+             fillRow(c, row);
+         },
+         {0, 10, 29},
+         {30, 40}},
+    };
+    for (const ClipProbe& probe : probes) {
+        CairoImage image(50, 10);
+        image.clear(kBlackCColor);
+        probe.draw(*image.createContext());
+        for (int x : probe.filled) EXPECT_EQ(image.pixel(x, 5), green) << probe.name << ", x = " << x;
+        for (int x : probe.untouched) EXPECT_EQ(image.pixel(x, 5), kBlackCColor) << probe.name << ", x = " << x;
+    }
+}
+
+// The frame paints its dirty area only: the window keeps every other pixel.
+TEST(CairoContext, AFramePaintStaysInsideTheDirtyRectangle) {
+    CFrame frame(CRect(0, 0, 50, 10));
+    frame.setBackgroundColor({20, 25, 30, 255});
+    frame.open();
+    frame.setZoom(2);
+    CairoImage image(100, 20);
+    image.clear(kBlackCColor);
+    auto context = image.createContext();
+    frame.paint(*context, CRect(0, 0, 40, 20));
+    EXPECT_EQ(image.pixel(39, 10), CColor(20, 25, 30, 255));
+    EXPECT_EQ(image.pixel(40, 10), kBlackCColor);
+    EXPECT_EQ(image.pixel(80, 10), kBlackCColor);
 }
 
 TEST(CairoContext, PicturesOfFramesAreWritten) {

@@ -2,12 +2,17 @@
 // they make; broken files are refused with a reason.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/gui/controls/knob.h"
 #include "platform/gui/controls/param_display.h"
 #include "platform/gui/uidescription/ui_description.h"
+#include "tests/support/child_within.h"
 
 namespace VSTGUI {
 namespace {
@@ -135,6 +140,58 @@ TEST(UIDescription, RefusesBrokenFilesWithAReason) {
     deep += "</template></vstgui-ui-description>";
     EXPECT_FALSE(d.parse(deep));
     EXPECT_EQ(d.getError(), "views nested too deeply");
+}
+
+// What a bundle may hold under a description's name instead of a file is no
+// description, at once: a FIFO (whose open waits for a writer), a link to
+// /dev/zero (endless), a folder, a file past 4 MB. A description of 4 MB
+// exactly is still read. Each is read in a child with a time limit, so a
+// reader that waits or reads on fails instead of hanging.
+TEST(UIDescription, OnlyRegularFilesUpToFourMegabytesAreRead) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zantrel-description-files-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const size_t limit = 4 << 20;
+    const auto writeDescription = [&](const fs::path& path, size_t bytes) {
+        std::string text = std::string(kDescription) + "\n<!--";
+        text += std::string(bytes > text.size() + 4 ? bytes - text.size() - 4 : 0, '.') + "-->\n";
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    writeDescription(folder / "normal.uidesc", 0);
+    writeDescription(folder / "at-limit.uidesc", limit);
+    writeDescription(folder / "past-limit.uidesc", limit + 1);
+    ASSERT_EQ(fs::file_size(folder / "at-limit.uidesc"), limit);
+    ASSERT_EQ(mkfifo((folder / "fifo.uidesc").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "zero.uidesc");
+    fs::create_directory(folder / "folder.uidesc");
+
+    struct DescriptionFileCase {
+        const char* file;
+        bool read;
+    };
+    const DescriptionFileCase cases[] = {{"normal.uidesc", true}, {"at-limit.uidesc", true},
+                                         {"past-limit.uidesc", false}, {"fifo.uidesc", false},
+                                         {"zero.uidesc", false}, {"folder.uidesc", false}};
+    for (const DescriptionFileCase& c : cases) {
+        const std::string path = (folder / c.file).string();
+        const auto start = std::chrono::steady_clock::now();
+        const auto code = zantrel::test::exitCodeWithin(std::chrono::seconds(3), [&] {
+            UIDescription d;
+            return d.parseFile(path) && d.getTemplateNames().size() == 2 ? 1 : 0;
+        });
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!code) {
+            ADD_FAILURE() << c.file << " still being read after " << seconds << " s";
+            continue;
+        }
+        EXPECT_EQ(*code == 1, c.read) << c.file;
+    }
+    UIDescription d;
+    EXPECT_FALSE(d.parseFile((folder / "folder.uidesc").string()));
+    EXPECT_NE(d.getError().find("not a regular file"), std::string::npos) << d.getError();
+    EXPECT_TRUE(d.getTemplateNames().empty());
+    fs::remove_all(folder);
 }
 
 TEST(UIDescription, SizesAndNumbersAreReadStrictly) {

@@ -1,14 +1,20 @@
 #include "tests/platform/gui_support/editor_checks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/cairo/cairo_context.h"
 #include "platform/gui/controls/knob.h"
 #include "platform/gui/controls/param_display.h"
+#include "tests/support/child_within.h"
 
 namespace zantrel::test {
 
@@ -133,6 +139,30 @@ void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& contr
         fs::resize_file(cut, fs::file_size(cut) / 2);
     }
     EXPECT_EQ(controller.createView("editor"), nullptr) << "a description cut short";
+
+    // In the description's place a FIFO, a link to /dev/zero, a folder: no
+    // editor, at once. Asked in a child, so an editor that waits for the FIFO
+    // or reads on fails the check instead of hanging it.
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> impostors = {
+        {"a FIFO", [](const fs::path& p) { EXPECT_EQ(mkfifo(p.c_str(), 0600), 0) << p; }},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& [what, make] : impostors) {
+        for (const auto& entry : fs::directory_iterator(resourceDirectory)) {
+            if (entry.path().extension() != ".uidesc") continue;
+            const fs::path impostor = broken / entry.path().filename();
+            fs::remove_all(impostor);
+            make(impostor);
+        }
+        const auto made = exitCodeWithin(std::chrono::seconds(3), [&] {
+            Steinberg::IPlugView* view = controller.createView("editor");
+            if (view != nullptr) view->release();
+            return view != nullptr ? 1 : 0;
+        });
+        EXPECT_EQ(made, std::optional<int>(0)) << "a description that is " << what
+                                                << (made ? ": an editor was made" : ": still reading after 3 s");
+    }
     fs::remove_all(broken);
     VST3Editor::setResourceDirectory("");
 }

@@ -41,7 +41,8 @@ void expectControlsFollowTheHost(VSTGUI::VST3Editor& editor, Steinberg::Vst::Edi
 // createView makes an editor for the name "editor" only, from the
 // descriptions in `resourceDirectory`: other letter case, a trailing blank,
 // an empty name, null and other names give no view, and neither does
-// "editor" when the description file is missing or cut short.
+// "editor" when the description file is missing or cut short, or is a FIFO,
+// a link to /dev/zero or a folder (at once, not after reading on).
 void expectOnlyTheNameEditorMakesAnEditor(Steinberg::Vst::IEditController& controller,
                                           const std::string& resourceDirectory);
 

@@ -14,6 +14,8 @@
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtimes' own count; GCC ships no header that declares it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
 #define ZANTREL_SANITIZER_HEAP 1
 #endif
 
@@ -223,6 +225,58 @@ Bytes rowState(const HostileRow& row, const std::vector<double>& values) {
     std::memcpy(bytes.data(), &row.stateVersion, 4);
     for (size_t i = 0; i < values.size(); ++i) std::memcpy(bytes.data() + 4 + 8 * i, &values[i], 8);
     return bytes;
+}
+
+#ifdef ZANTREL_SANITIZER_HEAP
+namespace {
+// The allocations of the work being watched: the sanitizer calls the hooks
+// from inside its allocator, so they touch nothing but these.
+constexpr size_t kWatchedMax = 1 << 16;
+const volatile void* watched[kWatchedMax];
+size_t watchedBytes[kWatchedMax];
+size_t watchedCount = 0;
+size_t watchedOverflow = 0;
+bool watching = false;
+
+void onWatchedMalloc(const volatile void* p, size_t bytes) {
+    if (!watching) return;
+    if (watchedCount < kWatchedMax) {
+        watchedBytes[watchedCount] = bytes;
+        watched[watchedCount++] = p;
+    } else {
+        ++watchedOverflow;
+    }
+}
+
+void onWatchedFree(const volatile void* p) {
+    if (!watching) return;
+    for (size_t i = watchedCount; i-- > 0;) {
+        if (watched[i] == p) {
+            --watchedCount;
+            watched[i] = watched[watchedCount];
+            watchedBytes[i] = watchedBytes[watchedCount];
+            return;
+        }
+    }
+}
+}  // namespace
+#endif
+
+Outliving allocationsOutliving(const std::function<void()>& work) {
+#ifdef ZANTREL_SANITIZER_HEAP
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(onWatchedMalloc, onWatchedFree) != 0;
+    if (installed) {
+        watchedCount = watchedOverflow = 0;
+        watching = true;
+        work();
+        watching = false;
+        Outliving out{static_cast<long>(watchedCount + watchedOverflow), 0};
+        for (size_t i = 0; i < watchedCount; ++i) out.bytes += static_cast<long>(watchedBytes[i]);
+        return out;
+    }
+#endif
+    work();
+    return {};
 }
 
 size_t liveHeapBytes() {

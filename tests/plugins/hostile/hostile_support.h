@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,15 @@ Bytes rowState(const HostileRow& row, const std::vector<double>& values);
 // Live heap bytes: the sanitizer allocator's count where one runs, malloc's
 // otherwise.
 size_t liveHeapBytes();
+
+// The allocations made while `work` ran that are still live when it returns,
+// counted and in bytes; -1 for both where no sanitizer allocator reports them
+// (release builds).
+struct Outliving {
+    long allocations = -1;
+    long bytes = -1;
+};
+Outliving allocationsOutliving(const std::function<void()>& work);
 
 // --- Misbehaving host objects ----------------------------------------------
 

@@ -1,12 +1,14 @@
 // The battery's editor cases, every bundle's editor open in our host on a
 // virtual X display: a host that closes the editor from inside an edit
 // callback (hosts do close windows in reaction to edits), at each of begin,
-// perform and end, during a drag of a knob and a click on a button; and a
-// hundred opens and closes while a second editor stays open, with the heap
-// where it was; and an editor that draws again after a size cairo cannot hold.
+// perform and end, during a drag of a knob and a click on a button; a
+// hundred opens and closes while a second editor stays open, and views of one
+// controller closing while another stays open, with the heap where it was;
+// and an editor that draws again after a size cairo cannot hold.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -205,7 +207,61 @@ TEST_P(HostileEditorCycles, AHundredOpensBesideASecondEditorKeepTheHeapFlat) {
     ASSERT_GT(shot.width, 0);
 }
 
+// Hosts open a second view of the same controller (a second window of one
+// plug-in). Views open beside the one open, both redraw their values, then
+// the older one closes: each view closes once while another of the same
+// controller stays open and draws on. Nothing allocated while a view closes
+// may outlive the close (counted where a sanitizer allocator runs: cairo
+// finishing one connection used to queue a few kB on the fonts of the
+// other), and the heap stays flat as in the cycles above.
+class HostileEditorViewsOfOneController : public testing::TestWithParam<HostileRow> {};
+
+TEST_P(HostileEditorViewsOfOneController, EachClosesWhileAnotherStaysOpen) {
+    BundleSession s = startBundle(GetParam(), 48000.0);
+    ASSERT_TRUE(s);
+    IEditController& controller = *s->controller();
+    const auto moveEveryValue = [&controller] {
+        for (int32 i = 0; i < controller.getParameterCount(); ++i) {
+            ParameterInfo info{};
+            if (controller.getParameterInfo(i, info) != kResultOk) continue;
+            controller.setParamNormalized(info.id, controller.getParamNormalized(info.id) < 0.5 ? 0.7 : 0.2);
+        }
+    };
+    std::string error;
+    auto older = EditorSession::open(&controller, error);
+    ASSERT_NE(older, nullptr) << error;
+    older->runTicks(1);
+    const int cycles = hostileCount("ZANTREL_HOSTILE_EDITOR_CYCLES", 100);
+    size_t warm = 0;
+    Outliving mostOutliving;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        auto newer = EditorSession::open(&controller, error);
+        ASSERT_NE(newer, nullptr) << "cycle " << cycle << ": " << error;
+        newer->runLoop().tick();
+        moveEveryValue();
+        older->runLoop().tick();
+        newer->runLoop().tick();
+        // The older view closes beside the newer one; in sanitizer builds
+        // nothing allocated while it closes may outlive that.
+        const Outliving outliving = allocationsOutliving([&] { older = std::move(newer); });
+        if (cycle > 20 && outliving.allocations >= mostOutliving.allocations) mostOutliving = outliving;
+        moveEveryValue();
+        older->runLoop().tick();
+        if (cycle == 20) warm = liveHeapBytes();
+    }
+    if (mostOutliving.allocations >= 0) {
+        EXPECT_EQ(mostOutliving.allocations, 0) << mostOutliving.bytes << " bytes allocated while a view closed outlived its close";
+    }
+    const size_t end = liveHeapBytes();
+    EXPECT_LE(end, warm + 64 * 1024) << "heap grew by " << static_cast<long>(end) - static_cast<long>(warm)
+                                     << " bytes over " << cycles - 20 << " views closed";
+    const host::Screenshot shot = older->capture();
+    ASSERT_GT(shot.width, 0);
+    older->close();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileEditorCycles, testing::ValuesIn(kHostileRows), rowName);
+INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileEditorViewsOfOneController, testing::ValuesIn(kHostileRows), rowName);
 
 // A window side past what a cairo surface holds (32767) leaves the editor's
 // surfaces failed; back at its own size the editor must draw again: values
