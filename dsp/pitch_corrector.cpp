@@ -30,7 +30,7 @@ constexpr double kLagPenalty = 0.0015;     // per lag above the shortest: prefer
 constexpr double kMinCorrelation = 0.76;
 constexpr double kMinRetuneSeconds = 0.001;
 constexpr double kHardTuneRampSeconds = 0.01;
-constexpr double kHardTuneFlex = 0.5;       // flex tune below this turns the wet share fully on
+constexpr double kHardTuneFlex = 0.5;       // flex tune from this weakens small corrections
 constexpr double kNoShiftOctaves = 0.00001;
 constexpr double kShareSlope = 48.0;        // full wet share from a quarter semitone
 // Ratios this far from 1 (2^(+-1/48) with a margin of 1e-9, far beyond the
@@ -46,6 +46,9 @@ constexpr double kRespanTolerance = 0.02;
 // The old pair's fade: a few milliseconds, well within an analysis hop, so
 // one fade is over before the next analysis.
 constexpr double kRespanFadeSeconds = 0.005;
+// Half the longest period that fits, rounded up: how far a new pair's tap may
+// move to read in phase with the old pair.
+constexpr int kMaxPhaseReach = static_cast<int>(PitchCorrector::kMaxSweep / 4.0) + 1;
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
@@ -404,6 +407,54 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
     }
 }
 
+double PitchCorrector::inPhaseOffset(double first, double second, double firstWeight, double around,
+                                     double periodSamples) const {
+    // The pair's sound over the latest `length` samples, as if its taps stood
+    // still, against the input read at `around` plus each whole offset within
+    // half a period; the best offset is refined between its neighbours.
+    const int length = std::clamp(static_cast<int>(periodSamples), kMinPhaseWindow, kMaxPhaseWindow);
+    const int reach = std::min(static_cast<int>(std::ceil(0.5 * periodSamples)), kMaxPhaseReach);
+    const int w = writeIndex + kInputRingSize;
+    auto read = [&](double delay) {
+        const double position = w - delay;
+        const int i0 = static_cast<int>(position);
+        const double fraction = position - i0;
+        const double a = inputRing[i0 & kInputMask];
+        const double b = inputRing[(i0 + 1) & kInputMask];
+        return a + (b - a) * fraction;
+    };
+    float pair[kMaxPhaseWindow];
+    double pairEnergy = 0.0;
+    for (int j = 0; j < length; ++j) {
+        const double v = firstWeight * read(first + j) + (1.0 - firstWeight) * read(second + j);
+        pair[j] = static_cast<float>(v);
+        pairEnergy += v * v;
+    }
+    if (!(pairEnergy > 1e-12 * length)) return 0.0;
+    // read(around + i - reach) for i in 0..length + 2 reach.
+    float stretch[kMaxPhaseWindow + 2 * kMaxPhaseReach];
+    const int count = length + 2 * reach;
+    for (int i = 0; i < count; ++i) stretch[i] = static_cast<float>(read(around + i - reach));
+    double energy = 0.0;
+    for (int j = 0; j < length; ++j) energy += static_cast<double>(stretch[j]) * stretch[j];
+    double scores[2 * kMaxPhaseReach + 1];
+    int best = reach;
+    for (int e = 0; e <= 2 * reach; ++e) {
+        if (e > 0) {
+            const double out = stretch[e - 1];
+            const double in = stretch[e + length - 1];
+            energy = std::max(0.0, energy - out * out + in * in);
+        }
+        double dot = 0.0;
+        for (int j = 0; j < length; ++j) dot += static_cast<double>(pair[j]) * stretch[e + j];
+        scores[e] = dot / std::sqrt(energy + 1e-12);
+        if (scores[e] > scores[best]) best = e;
+    }
+    double offset = best - reach;
+    if (best > 0 && best < 2 * reach) offset += parabolicOffset(scores[best - 1], scores[best], scores[best + 1]);
+    return offset;
+}
+
 void PitchCorrector::respanFor(double periodSamples, bool onset) {
     // At rest at a wrap, the wrap itself takes the new span without a jump.
     if (leavingFadeLeft > 0 || phase == 0.0 || phase == 0.5) return;
@@ -428,7 +479,17 @@ void PitchCorrector::respanFor(double periodSamples, bool onset) {
     const double lo = kCentreDelay - 0.5 * span;
     const double hi = kCentreDelay + 0.5 * span;
     double delay = carried;
-    if (onset) delay += std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
+    if (onset) {
+        delay += std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
+    } else {
+        // The old taps need not be whole periods of the new voice apart, so
+        // their sound may lie anywhere between the two: the new pair starts
+        // where it reads in phase with that sound over the crossfade (both
+        // pairs then move alike), not merely on the weightier tap.
+        const double first = tapDelay(phase, sweepSamples, above);
+        const double second = tapDelay(wrapPhase(phase + 0.5), sweepSamples, above);
+        delay += inPhaseOffset(first, second, firstWeight, carried, periodSamples);
+    }
     if (delay < lo) {
         delay += std::ceil((lo - delay) / periodSamples) * periodSamples;
     } else if (delay >= hi) {
@@ -442,19 +503,18 @@ void PitchCorrector::respanFor(double periodSamples, bool onset) {
 }
 
 void PitchCorrector::finishRun(const Run& run, float* output, const PitchControls& controls) {
-    const bool hardTune = controls.flexTune < kHardTuneFlex;
     for (int k = 0; k < run.frames; ++k) {
         const double fit = run.fitGains[k];
         const double r = run.ratios[k];
         const bool fullShare = r >= kFullShareAbove || r <= kFullShareBelow;
         const double octaves = fullShare ? 1.0 : std::fabs(std::log2(std::max(r, 0.5)));
-        const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
+        const double hardTuneTarget = octaves > kNoShiftOctaves ? 1.0 : 0.0;
         hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
                                                    : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
         double share = 0.0;
         if (!controls.bypass) {
             const double gradual = fullShare ? 1.0 : std::min(kShareSlope * octaves, 1.0);
-            const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
+            const double base = std::max(hardTuneWet, gradual);
             share = std::clamp(base * controls.mix, 0.0, 1.0);
         }
         if (silentWhenUnfit) {
@@ -562,7 +622,12 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     }
     targetNote = t.note + controls.transpose;
     confidence = bestR;
-    const double shifted = std::exp2(t.shiftSemitones / 12.0);
+    // Flex tune weakens a correction under a quarter semitone by its size.
+    // That weakens the shift itself: a dry share mixed with the shifted voice
+    // is out of phase with it and beats, pumping the level.
+    double semitones = t.shiftSemitones;
+    if (!(controls.flexTune < kHardTuneFlex)) semitones *= std::min(kShareSlope / 12.0 * std::fabs(semitones), 1.0);
+    const double shifted = std::exp2(semitones / 12.0);
     // A non-finite shift (absurd controls) must not reach the sweep.
     targetRatio = controls.bypass || !std::isfinite(shifted) ? 1.0 : shifted;
 }

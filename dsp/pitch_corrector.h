@@ -68,9 +68,9 @@ struct PitchCorrector {
     // Side of 1 the ratio was on at the previous sample; a change mirrors the
     // sweep phase so the tap delays stay continuous.
     bool ratioAtOrAboveOne = true;
-    // Full wet share that flex tune below 0.5 asks for while the ratio is off 1,
-    // ramped over 10 ms: a hard switch to the dry signal (another delay) clicks
-    // each time a corrected voice's ratio passes close to 1.
+    // Full wet share while the ratio is off 1, ramped over 10 ms: a hard
+    // switch to the dry signal (another delay) clicks each time a corrected
+    // voice's ratio passes close to 1, and a partial share beats.
     double hardTuneWet = 0.0;
     double hardTuneStep = 0.0;  // ramp per sample
     // exp() of the retune coefficient for the retune speed it was made from.
@@ -138,6 +138,12 @@ struct PitchCorrector {
     // moves the taps to a new pair on the span that fits, and fades the old
     // pair out.
     void respanFor(double periodSamples, bool onset);
+    // The offset from `around` (a delay, within half a period) at which one
+    // tap reads in phase with the pair of taps at delays `first` and
+    // `second`, the first weighted `firstWeight`; 0 when they read silence.
+    static constexpr int kMinPhaseWindow = 128;
+    static constexpr int kMaxPhaseWindow = 512;
+    double inPhaseOffset(double first, double second, double firstWeight, double around, double periodSamples) const;
 };
 
 }  // namespace zantrel

@@ -1,0 +1,202 @@
+// The level of a corrected voice through the bundle, as a host hears it, where
+// the shifter changes what it does: a sung vibrato at the default settings
+// (small corrections come and go twice per vibrato cycle), legato jumps
+// between notes without a silence (the shifter's taps move to a span that
+// fits the new period), and the onsets of the note phrase (the taps move to
+// the voice's timing). Mixing or crossfading two readings that are not in
+// phase takes level away, or, when fast, adds a tick.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/plugins/pitch_support/pitch_bundle.h"
+#include "tests/support/note_phrase.h"
+#include "tests/support/signals.h"
+
+namespace zantrel::test {
+namespace {
+
+constexpr int32_t kLevelTestBlock = 256;
+constexpr double kLevelFrameSeconds = 0.01;
+constexpr double kMostLevelLossDb = 1.5;
+constexpr double kQuietFrameDb = -1.0;
+constexpr double kMostQuietFramePercent = 5.0;
+
+// A glottal-like series (harmonics falling 6 dB an octave below 5 kHz) along
+// a continuous phase, so a change of pitch is legato.
+double voiceLikeOfPhase(double phase, double hz) {
+    double s = 0.0;
+    double norm = 0.0;
+    for (int h = 1; h <= 12 && h * hz < 5000.0; ++h) {
+        s += std::sin(h * phase) / h;
+        norm += 1.0 / h;
+    }
+    return s / std::sqrt(norm);
+}
+
+// A tone whose pitch follows `noteAt` (fractional MIDI note per frame).
+template <class NoteAt>
+std::vector<float> glidingTone(double rate, int frames, NoteWave wave, NoteAt noteAt) {
+    std::vector<float> out(static_cast<size_t>(frames));
+    double phase = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const double hz = hzOfNote(noteAt(i));
+        const double s = wave == NoteWave::sine ? std::sin(phase) : voiceLikeOfPhase(phase, hz);
+        out[static_cast<size_t>(i)] = static_cast<float>(0.4 * s);
+        phase = std::fmod(phase + kTwoPi * hz / rate, kTwoPi);
+    }
+    return out;
+}
+
+struct LevelLoss {
+    double worstDb = 0.0;       // the deepest 10 ms frame, output against input (<= 0)
+    double quietPercent = 0.0;  // frames more than 1 dB down
+    double worstAtSeconds = 0.0;
+};
+
+// 10 ms frames of the output (lagging by the bundle's delay) against the
+// same frames of the input, over input frames [begin, end).
+LevelLoss levelLoss(const std::vector<float>& in, const std::vector<float>& out, double rate, int begin, int end) {
+    const int frame = static_cast<int>(kLevelFrameSeconds * rate);
+    LevelLoss loss;
+    int frames = 0;
+    int quiet = 0;
+    for (int at = begin; at + frame <= end; at += frame) {
+        const double d = rmsDb(out, at + kPitchDelay, at + kPitchDelay + frame) - rmsDb(in, at, at + frame);
+        ++frames;
+        quiet += d < kQuietFrameDb;
+        if (d < loss.worstDb) {
+            loss.worstDb = d;
+            loss.worstAtSeconds = (at - begin) / rate;
+        }
+    }
+    loss.quietPercent = frames > 0 ? 100.0 * quiet / frames : 0.0;
+    return loss;
+}
+
+std::string levelRateName(double rate) { return std::to_string(static_cast<int>(rate)); }
+
+// Sung vibrato at the default settings (retune 25 ms, flex tune 15 %): 5.5 Hz,
+// centred 20 cents off its note, so the corrections pass through small ones.
+struct VibratoCase {
+    double rate;
+    double hz;
+    double depthCents;
+};
+
+class PitchVibratoLevel : public testing::TestWithParam<VibratoCase> {};
+
+TEST_P(PitchVibratoLevel, OutputHoldsTheInputLevel) {
+    const VibratoCase c = GetParam();
+    const int frames = static_cast<int>(2.5 * c.rate);
+    const double centre = 69.0 + 12.0 * std::log2(c.hz / 440.0);
+    const std::vector<float> in = glidingTone(c.rate, frames + kPitchDelay, NoteWave::voiceLike, [&](int i) {
+        return centre + c.depthCents / 100.0 * std::sin(kTwoPi * 5.5 * i / c.rate);
+    });
+    const std::vector<float> out = renderPitchMono(c.rate, in, kLevelTestBlock, {});
+    ASSERT_EQ(out.size(), in.size());
+    const LevelLoss loss = levelLoss(in, out, c.rate, static_cast<int>(0.5 * c.rate), frames);
+    EXPECT_GE(loss.worstDb, -kMostLevelLossDb) << "at " << loss.worstAtSeconds << " s";
+    EXPECT_LE(loss.quietPercent, kMostQuietFramePercent) << "worst " << loss.worstDb << " dB";
+}
+
+std::vector<VibratoCase> vibratoCases() {
+    std::vector<VibratoCase> cases;
+    for (double rate : {44100.0, 48000.0}) {
+        for (double hz : {110.0, 196.0, 330.0}) {
+            for (double depth : {30.0, 80.0}) cases.push_back({rate, hz, depth});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, PitchVibratoLevel, testing::ValuesIn(vibratoCases()), [](const auto& info) {
+    const VibratoCase& c = info.param;
+    return levelRateName(c.rate) + "_" + std::to_string(static_cast<int>(c.hz)) + "Hz_" +
+           std::to_string(static_cast<int>(c.depthCents)) + "cents";
+});
+
+// A note held for 0.6 s, then, without a silence, one 1 to 12 semitones away;
+// both 20 cents sharp, so both are corrected.
+class PitchLegatoLevel : public testing::TestWithParam<std::tuple<double, NoteWave, int>> {};
+
+TEST_P(PitchLegatoLevel, NoFrameNearTheJumpLosesLevel) {
+    const auto& [rate, wave, jump] = GetParam();
+    const int jumpAt = static_cast<int>(0.6 * rate);
+    const int frames = jumpAt + static_cast<int>(0.5 * rate);
+    const double first = jump > 0 ? 55.2 : 67.2;
+    const std::vector<float> in = glidingTone(rate, frames + kPitchDelay, wave,
+                                              [&](int i) { return i < jumpAt ? first : first + jump; });
+    const std::vector<float> out = renderPitchMono(rate, in, kLevelTestBlock, {});
+    ASSERT_EQ(out.size(), in.size());
+    const int frame = static_cast<int>(kLevelFrameSeconds * rate);
+    const LevelLoss loss = levelLoss(in, out, rate, jumpAt + frame, jumpAt + static_cast<int>(0.15 * rate));
+    EXPECT_GE(loss.worstDb, -kMostLevelLossDb) << loss.worstAtSeconds * 1000.0 << " ms after the jump's frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, PitchLegatoLevel,
+                         testing::Combine(testing::Values(44100.0, 48000.0),
+                                          testing::Values(NoteWave::sine, NoteWave::voiceLike),
+                                          testing::Values(1, 2, 3, 5, 7, 12, -1, -2, -4, -7, -12)),
+                         [](const auto& info) {
+                             const int jump = std::get<2>(info.param);
+                             return levelRateName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == NoteWave::sine ? "_sine_" : "_voiceLike_") +
+                                    (jump > 0 ? "up" : "down") + std::to_string(std::abs(jump));
+                         });
+
+// Energy above 3 kHz of a Hann-windowed stretch, as mean square in dB.
+double levelAboveDb(const std::vector<float>& x, int begin, int end, double rate, double edgeHz) {
+    const int n = end - begin;
+    std::vector<double> w(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        w[static_cast<size_t>(i)] = x[static_cast<size_t>(begin + i)] * (0.5 - 0.5 * std::cos(kTwoPi * i / n));
+    }
+    double high = 0.0;
+    for (int bin = static_cast<int>(std::ceil(edgeHz * n / rate)); bin < n / 2; ++bin) {
+        const double m = dftMagnitude(w.data(), n, kTwoPi * bin / n);
+        high += 2.0 * m * m / n;
+    }
+    constexpr double kHannMeanSquare = 0.375;
+    return 10.0 * std::log10(std::max(high / (kHannMeanSquare * n), 1e-30));
+}
+
+// The onset phrase of sines hard-tuned at the fastest retune speed: in the
+// first 120 ms of each note, no 20 ms stretch (10 ms apart) has more than
+// -60 dB of the note's level above 3 kHz. A sine shifted smoothly has none.
+class PitchOnsetTick : public testing::TestWithParam<double> {};
+
+TEST_P(PitchOnsetTick, FirstMillisecondsOfEachNoteStayClean) {
+    const double rate = GetParam();
+    const NotePhrase phrase = notePhrase(rate, NoteWave::sine);
+    const std::vector<float> out = renderPitchMono(rate, phrase.samples, kLevelTestBlock, fastestHardTune());
+    ASSERT_EQ(out.size(), phrase.samples.size());
+    const int stretch = static_cast<int>(0.02 * rate);
+    const int hop = stretch / 2;
+    for (size_t k = 0; k < phrase.notes.size(); ++k) {
+        const int onset = phrase.notes[k].onset + kPitchDelay;
+        const double noteDb = rmsDb(out, onset + static_cast<int>(0.2 * rate), onset + static_cast<int>(1.0 * rate));
+        double worst = -400.0;
+        double worstAt = 0.0;
+        for (int at = onset; at + stretch <= onset + static_cast<int>(0.12 * rate); at += hop) {
+            const double high = levelAboveDb(out, at, at + stretch, rate, 3000.0) - noteDb;
+            if (high > worst) {
+                worst = high;
+                worstAt = (at - onset) / rate;
+            }
+        }
+        EXPECT_LE(worst, -60.0) << "note " << k << " at " << worstAt * 1000.0 << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Phrase, PitchOnsetTick, testing::Values(44100.0, 48000.0),
+                         [](const auto& info) { return levelRateName(info.param); });
+
+}  // namespace
+}  // namespace zantrel::test
