@@ -1,6 +1,7 @@
 #include "dsp/pitch_corrector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <type_traits>
@@ -226,6 +227,7 @@ void PitchCorrector::reset(double rate) {
     leavingPhase = 0.0;
     leavingSweepSamples = kDefaultSweep;
     leavingFadeLeft = 0;
+    leavingLoudness = 1.0;
     respanFadeSamples = std::max(1, static_cast<int>(roundHalfAway(kRespanFadeSeconds * sampleRate)));
     voiceFits = true;
     fitGain = 1.0;
@@ -243,6 +245,7 @@ void PitchCorrector::reset(double rate) {
     ratioAtOrAboveOne = true;
     retuneCoefSpeedMs = -1.0;
     hardTuneWet = 0.0;
+    wetShare = 0.0;
     hardTuneStep = 1.0 / (kHardTuneRampSeconds * sampleRate);
 }
 
@@ -352,7 +355,7 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
             leavingPhases[k] = leavingPhase;
             leavingSeconds[k] = wrapPhase(leavingPhase + 0.5);
             leavingSpans[k] = leavingSweepSamples;
-            leavingWeights[k] = leaving ? leavingWeight(leavingFadeLeft--, respanFadeSamples) : 0.0;
+            leavingWeights[k] = leaving ? leavingLoudness * leavingWeight(leavingFadeLeft--, respanFadeSamples) : 0.0;
         }
     }
     const int fading = n - fadeFrom;  // samples from the first the leaving pair sounds in
@@ -407,9 +410,9 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
     }
 }
 
-double PitchCorrector::inPhaseOffset(double first, double second, double firstWeight, double around,
-                                     double periodSamples) const {
-    // The pair's sound over the latest `length` samples, as if its taps stood
+double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const std::array<double, 3>& weights,
+                                     double around, double periodSamples) const {
+    // The taps' sound over the latest `length` samples, as if they stood
     // still, against the input read at `around` plus each whole offset within
     // half a period; the best offset is refined between its neighbours.
     const int length = std::clamp(static_cast<int>(periodSamples), kMinPhaseWindow, kMaxPhaseWindow);
@@ -426,7 +429,10 @@ double PitchCorrector::inPhaseOffset(double first, double second, double firstWe
     float pair[kMaxPhaseWindow];
     double pairEnergy = 0.0;
     for (int j = 0; j < length; ++j) {
-        const double v = firstWeight * read(first + j) + (1.0 - firstWeight) * read(second + j);
+        double v = 0.0;
+        for (size_t t = 0; t < delays.size(); ++t) {
+            if (weights[t] != 0.0) v += weights[t] * read(delays[t] + j);
+        }
         pair[j] = static_cast<float>(v);
         pairEnergy += v * v;
     }
@@ -438,7 +444,7 @@ double PitchCorrector::inPhaseOffset(double first, double second, double firstWe
     double energy = 0.0;
     for (int j = 0; j < length; ++j) energy += static_cast<double>(stretch[j]) * stretch[j];
     double scores[2 * kMaxPhaseReach + 1];
-    int best = reach;
+    int best = 0;
     for (int e = 0; e <= 2 * reach; ++e) {
         if (e > 0) {
             const double out = stretch[e - 1];
@@ -463,14 +469,17 @@ void PitchCorrector::respanFor(double periodSamples, bool onset) {
     const bool fits = whole >= 1.0 && std::fabs(halfSpan - whole) <= kRespanTolerance;
     if (fits && !onset) return;
 
-    // The new pair starts with a tap on the tap that carries the sound (the
-    // weightier one), or a whole number of periods from it when the new span
-    // does not reach it; its partner is another whole number of periods away,
-    // so the two sound in phase from the start. At an onset the old taps
-    // still read what came before the voice, so the new pair starts instead
-    // with a tap the whole number of periods from the carrier that is nearest
-    // the centre delay: the voice then comes out on the dry signal's timing,
-    // not up to 17 ms early or late.
+    // The new pair starts with a tap the whole number of periods from the tap
+    // that carries the sound (the weightier one) that is nearest the centre
+    // delay: there that tap carries nearly all the weight, so the sound does
+    // not hang on its partner being whole periods away (the period may still
+    // be settling), and the voice comes out on the dry signal's timing, not up
+    // to 17 ms early or late. Within half a period of that it goes where it
+    // reads in phase with the old pair's sound, which may lie anywhere between
+    // the old taps when they are not whole periods of the voice apart; both
+    // pairs move alike, so they stay in phase over the crossfade. Where the
+    // output still holds a dry share (an onset), the dry sound counts too, so
+    // the shifted voice takes over from it in phase.
     const bool above = ratioAtOrAboveOne;
     const double firstWeight = 0.5 - 0.5 * std::cos(kTwoPi * phase);
     const double carrier = firstWeight >= 0.5 ? phase : wrapPhase(phase + 0.5);
@@ -478,18 +487,10 @@ void PitchCorrector::respanFor(double periodSamples, bool onset) {
     const double span = pitchSweepSamples;
     const double lo = kCentreDelay - 0.5 * span;
     const double hi = kCentreDelay + 0.5 * span;
-    double delay = carried;
-    if (onset) {
-        delay += std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
-    } else {
-        // The old taps need not be whole periods of the new voice apart, so
-        // their sound may lie anywhere between the two: the new pair starts
-        // where it reads in phase with that sound over the crossfade (both
-        // pairs then move alike), not merely on the weightier tap.
-        const double first = tapDelay(phase, sweepSamples, above);
-        const double second = tapDelay(wrapPhase(phase + 0.5), sweepSamples, above);
-        delay += inPhaseOffset(first, second, firstWeight, carried, periodSamples);
-    }
+    double delay = carried + std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
+    const double first = tapDelay(phase, sweepSamples, above);
+    const double second = tapDelay(wrapPhase(phase + 0.5), sweepSamples, above);
+    delay += inPhaseOffset({first, second, kCentreDelay}, {firstWeight * wetShare, (1.0 - firstWeight) * wetShare, 1.0 - wetShare}, delay, periodSamples);
     if (delay < lo) {
         delay += std::ceil((lo - delay) / periodSamples) * periodSamples;
     } else if (delay >= hi) {
@@ -498,6 +499,9 @@ void PitchCorrector::respanFor(double periodSamples, bool onset) {
     leavingPhase = phase;
     leavingSweepSamples = sweepSamples;
     leavingFadeLeft = respanFadeSamples;
+    // The old pair fades out only as loud as it was heard: behind a dry share
+    // its sound would come in with the shifted voice's share, out of phase.
+    leavingLoudness = wetShare;
     phase = wrapPhase(above ? (hi - delay) / span : (delay - lo) / span);
     sweepSamples = span;
 }
@@ -523,6 +527,7 @@ void PitchCorrector::finishRun(const Run& run, float* output, const PitchControl
             share *= fit;
             output[k] = guardSample(run.dry[k] * (1.0 - share) + run.wet[k] * share);
         }
+        wetShare = share;
     }
 }
 

@@ -5,6 +5,7 @@
 // delay-line shifter. Uncorrected output (ratio exactly 1, or bypass) is the
 // input delayed by kDrySamples.
 
+#include <array>
 #include <cstdint>
 
 #include "dsp/formant_balance.h"
@@ -58,6 +59,7 @@ struct PitchCorrector {
     double leavingSweepSamples = kDefaultSweep;
     int32_t leavingFadeLeft = 0;
     int32_t respanFadeSamples = 1;
+    double leavingLoudness = 1.0;  // the leaving pair's weight as its fade starts
     // Whether two periods of the latest pitched voice fit a span around the
     // centre delay. Where they do not, the voice is not shifted: fitGain
     // ramps over 10 ms from the wet share to the dry voice, or, for a
@@ -73,6 +75,7 @@ struct PitchCorrector {
     // voice's ratio passes close to 1, and a partial share beats.
     double hardTuneWet = 0.0;
     double hardTuneStep = 0.0;  // ramp per sample
+    double wetShare = 0.0;      // the mix's wet share at the latest sample
     // exp() of the retune coefficient for the retune speed it was made from.
     double retuneCoef = 0.0;
     double retuneRest = 1.0;  // 1 - retuneCoef
@@ -139,11 +142,12 @@ struct PitchCorrector {
     // pair out.
     void respanFor(double periodSamples, bool onset);
     // The offset from `around` (a delay, within half a period) at which one
-    // tap reads in phase with the pair of taps at delays `first` and
-    // `second`, the first weighted `firstWeight`; 0 when they read silence.
+    // tap reads in phase with the weighted sum of taps at `delays`; 0 when
+    // they read silence.
     static constexpr int kMinPhaseWindow = 128;
     static constexpr int kMaxPhaseWindow = 512;
-    double inPhaseOffset(double first, double second, double firstWeight, double around, double periodSamples) const;
+    double inPhaseOffset(const std::array<double, 3>& delays, const std::array<double, 3>& weights, double around,
+                         double periodSamples) const;
 };
 
 }  // namespace zantrel

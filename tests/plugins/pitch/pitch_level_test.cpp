@@ -135,9 +135,10 @@ TEST_P(PitchLegatoLevel, NoFrameNearTheJumpLosesLevel) {
                                               [&](int i) { return i < jumpAt ? first : first + jump; });
     const std::vector<float> out = renderPitchMono(rate, in, kLevelTestBlock, {});
     ASSERT_EQ(out.size(), in.size());
-    const int frame = static_cast<int>(kLevelFrameSeconds * rate);
-    const LevelLoss loss = levelLoss(in, out, rate, jumpAt + frame, jumpAt + static_cast<int>(0.15 * rate));
-    EXPECT_GE(loss.worstDb, -kMostLevelLossDb) << loss.worstAtSeconds * 1000.0 << " ms after the jump's frame";
+    // Frames within 150 ms either side, none across the jump.
+    const int within = static_cast<int>(0.15 * rate);
+    const LevelLoss loss = levelLoss(in, out, rate, jumpAt - within, jumpAt + within);
+    EXPECT_GE(loss.worstDb, -kMostLevelLossDb) << (loss.worstAtSeconds - 0.15) * 1000.0 << " ms from the jump";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jumps, PitchLegatoLevel,
