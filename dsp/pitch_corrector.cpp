@@ -50,6 +50,7 @@ constexpr double kRespanFadeSeconds = 0.005;
 // Half the longest period that fits, rounded up: how far a new pair's tap may
 // move to read in phase with the old pair.
 constexpr int kMaxPhaseReach = static_cast<int>(PitchCorrector::kMaxSweep / 4.0) + 1;
+constexpr int kPhaseSteps = 32;  // coarse offsets tried per period
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
@@ -441,23 +442,39 @@ double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const 
     float stretch[kMaxPhaseWindow + 2 * kMaxPhaseReach];
     const int count = length + 2 * reach;
     for (int i = 0; i < count; ++i) stretch[i] = static_cast<float>(read(around + i - reach));
-    double energy = 0.0;
-    for (int j = 0; j < length; ++j) energy += static_cast<double>(stretch[j]) * stretch[j];
-    double scores[2 * kMaxPhaseReach + 1];
-    int best = 0;
-    for (int e = 0; e <= 2 * reach; ++e) {
-        if (e > 0) {
-            const double out = stretch[e - 1];
-            const double in = stretch[e + length - 1];
-            energy = std::max(0.0, energy - out * out + in * in);
-        }
+    // Every offset a thirty-second of a period apart over every few samples
+    // of the window first, then every offset next to the best over all of it.
+    auto score = [&](int e, int stride) {
         double dot = 0.0;
-        for (int j = 0; j < length; ++j) dot += static_cast<double>(pair[j]) * stretch[e + j];
-        scores[e] = dot / std::sqrt(energy + 1e-12);
+        double energy = 1e-12;
+        for (int j = 0; j < length; j += stride) {
+            const double x = stretch[e + j];
+            dot += pair[j] * x;
+            energy += x * x;
+        }
+        return dot / std::sqrt(energy);
+    };
+    const int coarse = std::max(1, static_cast<int>(periodSamples / kPhaseSteps));
+    const int coarseStride = std::max(1, length / kPhaseSteps / 4);
+    int best = 0;
+    double bestScore = score(0, coarseStride);
+    for (int e = coarse; e <= 2 * reach; e += coarse) {
+        const double v = score(e, coarseStride);
+        if (v > bestScore) {
+            bestScore = v;
+            best = e;
+        }
+    }
+    const int from = std::max(0, best - coarse);
+    const int to = std::min(2 * reach, best + coarse);
+    double scores[2 * kMaxPhaseReach + 1];
+    best = from;
+    for (int e = from; e <= to; ++e) {
+        scores[e] = score(e, 1);
         if (scores[e] > scores[best]) best = e;
     }
     double offset = best - reach;
-    if (best > 0 && best < 2 * reach) offset += parabolicOffset(scores[best - 1], scores[best], scores[best + 1]);
+    if (best > from && best < to) offset += parabolicOffset(scores[best - 1], scores[best], scores[best + 1]);
     return offset;
 }
 
