@@ -478,13 +478,13 @@ double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const 
     return offset;
 }
 
-void PitchCorrector::respanFor(double periodSamples, bool onset) {
+void PitchCorrector::respanFor(double periodSamples, bool always, double span) {
     // At rest at a wrap, the wrap itself takes the new span without a jump.
     if (leavingFadeLeft > 0 || phase == 0.0 || phase == 0.5) return;
     const double halfSpan = 0.5 * sweepSamples / periodSamples;  // in periods
     const double whole = std::round(halfSpan);
     const bool fits = whole >= 1.0 && std::fabs(halfSpan - whole) <= kRespanTolerance;
-    if (fits && !onset) return;
+    if (fits && !always) return;
 
     // The new pair starts with a tap the whole number of periods from the tap
     // that carries the sound (the weightier one) that is nearest the centre
@@ -501,7 +501,6 @@ void PitchCorrector::respanFor(double periodSamples, bool onset) {
     const double firstWeight = 0.5 - 0.5 * std::cos(kTwoPi * phase);
     const double carrier = firstWeight >= 0.5 ? phase : wrapPhase(phase + 0.5);
     const double carried = tapDelay(carrier, sweepSamples, above);
-    const double span = pitchSweepSamples;
     const double lo = kCentreDelay - 0.5 * span;
     const double hi = kCentreDelay + 0.5 * span;
     double delay = carried + std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
@@ -597,6 +596,7 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     // A twin fed the same samples since the same reset has just found the
     // same period; its finding is taken rather than searched for again.
     const bool wasPitched = lastFinding.pitched;
+    const double lastPeriod = lastFinding.period;
     lastFinding = twin != nullptr && twin->lastFinding.atSample == sampleCount ? twin->lastFinding : findPeriod();
     const double bestR = lastFinding.correlation;
     if (!lastFinding.pitched) {
@@ -608,6 +608,10 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         heldCount = 0;
         fastNote = 0.0;
         slowNote = 0.0;
+        // A voice that loses its pitch in mid-sound has often changed it: its
+        // taps may no longer be whole periods apart. The pair moves, on its
+        // span, to where one tap carries nearly all the weight.
+        if (wasPitched && voiceFits) respanFor(lastPeriod, true, sweepSamples);
         pitchSweepSamples = kDefaultSweep;
         return;
     }
@@ -630,7 +634,7 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         confidence = bestR;
         return;
     }
-    respanFor(period, !wasPitched);
+    respanFor(period, !wasPitched, pitchSweepSamples);
 
     const PitchTarget t = choosePitchTarget(detectedFrequency, controls, {heldNote, heldCount, fastNote, slowNote});
     heldNote = t.hold.heldNote;

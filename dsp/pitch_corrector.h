@@ -137,10 +137,10 @@ struct PitchCorrector {
     // Whether two periods fit within the widest span.
     static bool periodFits(double periodSamples);
     // When the span no longer holds a whole number of `periodSamples` in half
-    // of it, or at an `onset` (the first pitched analysis after none),
-    // moves the taps to a new pair on the span that fits, and fades the old
-    // pair out.
-    void respanFor(double periodSamples, bool onset);
+    // of it, or `always` (the first pitched analysis after none, or the first
+    // without pitch after one), moves the taps to a new pair on `span` and
+    // fades the old pair out.
+    void respanFor(double periodSamples, bool always, double span);
     // The offset from `around` (a delay, within half a period) at which one
     // tap reads in phase with the weighted sum of taps at `delays`; 0 when
     // they read silence.

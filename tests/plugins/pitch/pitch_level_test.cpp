@@ -26,10 +26,7 @@ constexpr int32_t kLevelTestBlock = 256;
 constexpr double kLevelFrameSeconds = 0.01;
 constexpr double kMostLevelLossDb = 1.5;
 constexpr double kQuietFrameDb = -1.0;
-constexpr double kMostQuietFramePercent = 6.5;
-// A voice-like wave between 10 and 20 ms after a jump of a few semitones still
-// loses up to 2.7 dB: the shifter's taps straddle both notes there.
-constexpr double kMostVoiceLegatoLossDb = 3.0;
+constexpr double kMostQuietFramePercent = 5.0;
 
 // A glottal-like series (harmonics falling 6 dB an octave below 5 kHz) along
 // a continuous phase, so a change of pitch is legato.
@@ -65,8 +62,8 @@ struct LevelLoss {
 
 // 10 ms frames of the output (lagging by the bundle's delay) against the
 // same frames of the input, over input frames [begin, end).
-LevelLoss levelLoss(const std::vector<float>& in, const std::vector<float>& out, double rate, int begin, int end) {
-    const int frame = static_cast<int>(kLevelFrameSeconds * rate);
+LevelLoss levelLoss(const std::vector<float>& in, const std::vector<float>& out, double rate, int begin, int end,
+                    int frame) {
     LevelLoss loss;
     int frames = 0;
     int quiet = 0;
@@ -104,9 +101,17 @@ TEST_P(PitchVibratoLevel, OutputHoldsTheInputLevel) {
     });
     const std::vector<float> out = renderPitchMono(c.rate, in, kLevelTestBlock, {});
     ASSERT_EQ(out.size(), in.size());
-    const LevelLoss loss = levelLoss(in, out, c.rate, static_cast<int>(0.5 * c.rate), frames);
+    const int settled = static_cast<int>(0.5 * c.rate);
+    const LevelLoss loss = levelLoss(in, out, c.rate, settled, frames, static_cast<int>(kLevelFrameSeconds * c.rate));
     EXPECT_GE(loss.worstDb, -kMostLevelLossDb) << "at " << loss.worstAtSeconds << " s";
-    EXPECT_LE(loss.quietPercent, kMostQuietFramePercent) << "worst " << loss.worstDb << " dB";
+    // A 10 ms frame of a low voice holds a period and a bit, so its level
+    // swings with where the frame cuts the wave, by up to 1.3 dB at 110 Hz;
+    // the share of quiet frames is counted over whole periods of the note.
+    const int periods = static_cast<int>(std::ceil(kLevelFrameSeconds * c.hz));
+    const LevelLoss wholePeriods =
+        levelLoss(in, out, c.rate, settled, frames, static_cast<int>(std::round(periods * c.rate / c.hz)));
+    EXPECT_LE(wholePeriods.quietPercent, kMostQuietFramePercent)
+        << "worst " << wholePeriods.worstDb << " dB; over 10 ms frames " << loss.quietPercent << " %";
 }
 
 std::vector<VibratoCase> vibratoCases() {
@@ -138,11 +143,10 @@ TEST_P(PitchLegatoLevel, NoFrameNearTheJumpLosesLevel) {
                                               [&](int i) { return i < jumpAt ? first : first + jump; });
     const std::vector<float> out = renderPitchMono(rate, in, kLevelTestBlock, {});
     ASSERT_EQ(out.size(), in.size());
-    // The frames from 10 ms to 150 ms after the jump.
-    const int frame = static_cast<int>(kLevelFrameSeconds * rate);
-    const LevelLoss loss = levelLoss(in, out, rate, jumpAt + frame, jumpAt + static_cast<int>(0.15 * rate));
-    const double most = wave == NoteWave::sine ? kMostLevelLossDb : kMostVoiceLegatoLossDb;
-    EXPECT_GE(loss.worstDb, -most) << (loss.worstAtSeconds + 0.01) * 1000.0 << " ms after the jump";
+    // The frames of the first 150 ms of the new note.
+    const LevelLoss loss = levelLoss(in, out, rate, jumpAt, jumpAt + static_cast<int>(0.15 * rate),
+                                     static_cast<int>(kLevelFrameSeconds * rate));
+    EXPECT_GE(loss.worstDb, -kMostLevelLossDb) << loss.worstAtSeconds * 1000.0 << " ms after the jump";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jumps, PitchLegatoLevel,
