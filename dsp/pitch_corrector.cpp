@@ -442,8 +442,9 @@ double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const 
     float stretch[kMaxPhaseWindow + 2 * kMaxPhaseReach];
     const int count = length + 2 * reach;
     for (int i = 0; i < count; ++i) stretch[i] = static_cast<float>(read(around + i - reach));
-    // Every offset a thirty-second of a period apart over every few samples
-    // of the window first, then every offset next to the best over all of it.
+    // Offsets a thirty-second of a period apart over every few samples of
+    // the window first, then ever closer around the best, and every offset
+    // next to it over all of the window last.
     auto score = [&](int e, int stride) {
         double dot = 0.0;
         double energy = 1e-12;
@@ -454,24 +455,23 @@ double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const 
         }
         return dot / std::sqrt(energy);
     };
-    const int coarse = std::max(1, static_cast<int>(periodSamples / kPhaseSteps));
     const int coarseStride = std::max(1, length / kPhaseSteps / 4);
+    int step = std::max(1, static_cast<int>(periodSamples / kPhaseSteps));
+    int from = 0;
+    int to = 2 * reach;
     int best = 0;
-    double bestScore = score(0, coarseStride);
-    for (int e = coarse; e <= 2 * reach; e += coarse) {
-        const double v = score(e, coarseStride);
-        if (v > bestScore) {
-            bestScore = v;
-            best = e;
-        }
-    }
-    const int from = std::max(0, best - coarse);
-    const int to = std::min(2 * reach, best + coarse);
     double scores[2 * kMaxPhaseReach + 1];
-    best = from;
-    for (int e = from; e <= to; ++e) {
-        scores[e] = score(e, 1);
-        if (scores[e] > scores[best]) best = e;
+    for (;;) {
+        const int stride = step > 1 ? coarseStride : 1;
+        best = from;
+        for (int e = from; e <= to; e += step) {
+            scores[e] = score(e, stride);
+            if (scores[e] > scores[best]) best = e;
+        }
+        if (step == 1) break;
+        from = std::max(0, best - step);
+        to = std::min(2 * reach, best + step);
+        step = std::max(1, step / 4);
     }
     double offset = best - reach;
     if (best > from && best < to) offset += parabolicOffset(scores[best - 1], scores[best], scores[best + 1]);
