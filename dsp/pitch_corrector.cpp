@@ -506,7 +506,8 @@ void PitchCorrector::respanFor(double periodSamples, bool always, double span) {
     double delay = carried + std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
     const double first = tapDelay(phase, sweepSamples, above);
     const double second = tapDelay(wrapPhase(phase + 0.5), sweepSamples, above);
-    delay += inPhaseOffset({first, second, kCentreDelay}, {firstWeight * wetShare, (1.0 - firstWeight) * wetShare, 1.0 - wetShare}, delay, periodSamples);
+    const std::array<double, 3> heard = {firstWeight * wetShare, (1.0 - firstWeight) * wetShare, 1.0 - wetShare};
+    delay += inPhaseOffset({first, second, kCentreDelay}, heard, delay, periodSamples);
     if (delay < lo) {
         delay += std::ceil((lo - delay) / periodSamples) * periodSamples;
     } else if (delay >= hi) {

@@ -41,6 +41,10 @@ double voiceLikeSample(double phase, double hz) {
 
 std::string waveName(NoteWave wave) { return wave == NoteWave::sine ? "sine" : "voice-like"; }
 
+double waveSample(NoteWave wave, double phase, double hz) {
+    return wave == NoteWave::sine ? std::sin(phase) : voiceLikeSample(phase, hz);
+}
+
 NotePhrase notePhrase(double sampleRate, NoteWave wave, bool low) {
     NotePhrase phrase;
     const int noteFrames = static_cast<int>(kNoteSeconds * sampleRate);
@@ -59,7 +63,7 @@ NotePhrase notePhrase(double sampleRate, NoteWave wave, bool low) {
             double envelope = 1.0;
             const int fromEdge = std::min(i, noteFrames - 1 - i);
             if (fromEdge < edge) envelope = 0.5 - 0.5 * std::cos(kTwoPi * 0.5 * fromEdge / edge);
-            const double s = wave == NoteWave::sine ? std::sin(phase) : voiceLikeSample(phase, hz);
+            const double s = waveSample(wave, phase, hz);
             phrase.samples[static_cast<size_t>(n.onset + i)] = static_cast<float>(kAmplitude * envelope * s);
         }
         phrase.notes.push_back(n);

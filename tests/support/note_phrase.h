@@ -38,5 +38,7 @@ std::vector<NoteFigures> measureNotes(const NotePhrase& phrase, const std::vecto
                                       int delay, double fromSeconds = 0.1, double toSeconds = 1.1);
 
 std::string waveName(NoteWave wave);
+// One sample of `wave` at `phase` radians of a tone of `hz`, peak about 1.
+double waveSample(NoteWave wave, double phase, double hz);
 
 }  // namespace zantrel::test

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,55 +21,42 @@
 namespace zantrel::test {
 namespace {
 
-constexpr int32_t kLevelTestBlock = 256;
-constexpr double kLevelFrameSeconds = 0.01;
-constexpr double kMostLevelLossDb = 1.5;
-constexpr double kQuietFrameDb = -1.0;
-constexpr double kMostQuietFramePercent = 5.0;
-
-// A glottal-like series (harmonics falling 6 dB an octave below 5 kHz) along
-// a continuous phase, so a change of pitch is legato.
-double voiceLikeOfPhase(double phase, double hz) {
-    double s = 0.0;
-    double norm = 0.0;
-    for (int h = 1; h <= 12 && h * hz < 5000.0; ++h) {
-        s += std::sin(h * phase) / h;
-        norm += 1.0 / h;
-    }
-    return s / std::sqrt(norm);
-}
+constexpr int32_t kPitchLevelTestBlock = 256;
+constexpr double kPitchLevelFrameSeconds = 0.01;
+constexpr double kPitchMostLevelLossDb = 1.5;
+constexpr double kPitchQuietFrameDb = -1.0;
+constexpr double kPitchMostQuietFramePercent = 5.0;
 
 // A tone whose pitch follows `noteAt` (fractional MIDI note per frame).
 template <class NoteAt>
-std::vector<float> glidingTone(double rate, int frames, NoteWave wave, NoteAt noteAt) {
+std::vector<float> pitchGlidingTone(double rate, int frames, NoteWave wave, NoteAt noteAt) {
     std::vector<float> out(static_cast<size_t>(frames));
     double phase = 0.0;
     for (int i = 0; i < frames; ++i) {
         const double hz = hzOfNote(noteAt(i));
-        const double s = wave == NoteWave::sine ? std::sin(phase) : voiceLikeOfPhase(phase, hz);
-        out[static_cast<size_t>(i)] = static_cast<float>(0.4 * s);
+        out[static_cast<size_t>(i)] = static_cast<float>(0.4 * waveSample(wave, phase, hz));
         phase = std::fmod(phase + kTwoPi * hz / rate, kTwoPi);
     }
     return out;
 }
 
-struct LevelLoss {
-    double worstDb = 0.0;       // the deepest 10 ms frame, output against input (<= 0)
+struct PitchLevelLoss {
+    double worstDb = 0.0;       // the deepest frame, output against input (<= 0)
     double quietPercent = 0.0;  // frames more than 1 dB down
     double worstAtSeconds = 0.0;
 };
 
-// 10 ms frames of the output (lagging by the bundle's delay) against the
-// same frames of the input, over input frames [begin, end).
-LevelLoss levelLoss(const std::vector<float>& in, const std::vector<float>& out, double rate, int begin, int end,
-                    int frame) {
-    LevelLoss loss;
+// Frames of `frame` samples of the output (lagging by the bundle's delay)
+// against the same frames of the input, over input frames [begin, end).
+PitchLevelLoss pitchLevelLoss(const std::vector<float>& in, const std::vector<float>& out, double rate, int begin,
+                              int end, int frame) {
+    PitchLevelLoss loss;
     int frames = 0;
     int quiet = 0;
     for (int at = begin; at + frame <= end; at += frame) {
         const double d = rmsDb(out, at + kPitchDelay, at + kPitchDelay + frame) - rmsDb(in, at, at + frame);
         ++frames;
-        quiet += d < kQuietFrameDb;
+        quiet += d < kPitchQuietFrameDb;
         if (d < loss.worstDb) {
             loss.worstDb = d;
             loss.worstAtSeconds = (at - begin) / rate;
@@ -80,42 +66,43 @@ LevelLoss levelLoss(const std::vector<float>& in, const std::vector<float>& out,
     return loss;
 }
 
-std::string levelRateName(double rate) { return std::to_string(static_cast<int>(rate)); }
+std::string pitchLevelRateName(double rate) { return std::to_string(static_cast<int>(rate)); }
 
 // Sung vibrato at the default settings (retune 25 ms, flex tune 15 %): 5.5 Hz,
 // centred 20 cents off its note, so the corrections pass through small ones.
-struct VibratoCase {
+struct PitchVibratoCase {
     double rate;
     double hz;
     double depthCents;
 };
 
-class PitchVibratoLevel : public testing::TestWithParam<VibratoCase> {};
+class PitchVibratoLevel : public testing::TestWithParam<PitchVibratoCase> {};
 
 TEST_P(PitchVibratoLevel, OutputHoldsTheInputLevel) {
-    const VibratoCase c = GetParam();
+    const PitchVibratoCase c = GetParam();
     const int frames = static_cast<int>(2.5 * c.rate);
     const double centre = 69.0 + 12.0 * std::log2(c.hz / 440.0);
-    const std::vector<float> in = glidingTone(c.rate, frames + kPitchDelay, NoteWave::voiceLike, [&](int i) {
+    const std::vector<float> in = pitchGlidingTone(c.rate, frames + kPitchDelay, NoteWave::voiceLike, [&](int i) {
         return centre + c.depthCents / 100.0 * std::sin(kTwoPi * 5.5 * i / c.rate);
     });
-    const std::vector<float> out = renderPitchMono(c.rate, in, kLevelTestBlock, {});
+    const std::vector<float> out = renderPitchMono(c.rate, in, kPitchLevelTestBlock, {});
     ASSERT_EQ(out.size(), in.size());
     const int settled = static_cast<int>(0.5 * c.rate);
-    const LevelLoss loss = levelLoss(in, out, c.rate, settled, frames, static_cast<int>(kLevelFrameSeconds * c.rate));
-    EXPECT_GE(loss.worstDb, -kMostLevelLossDb) << "at " << loss.worstAtSeconds << " s";
+    const int tenMs = static_cast<int>(kPitchLevelFrameSeconds * c.rate);
+    const PitchLevelLoss loss = pitchLevelLoss(in, out, c.rate, settled, frames, tenMs);
+    EXPECT_GE(loss.worstDb, -kPitchMostLevelLossDb) << "at " << loss.worstAtSeconds << " s";
     // A 10 ms frame of a low voice holds a period and a bit, so its level
     // swings with where the frame cuts the wave, by up to 1.3 dB at 110 Hz;
     // the share of quiet frames is counted over whole periods of the note.
-    const int periods = static_cast<int>(std::ceil(kLevelFrameSeconds * c.hz));
-    const LevelLoss wholePeriods =
-        levelLoss(in, out, c.rate, settled, frames, static_cast<int>(std::round(periods * c.rate / c.hz)));
-    EXPECT_LE(wholePeriods.quietPercent, kMostQuietFramePercent)
+    const int periods = static_cast<int>(std::ceil(kPitchLevelFrameSeconds * c.hz));
+    const PitchLevelLoss wholePeriods =
+        pitchLevelLoss(in, out, c.rate, settled, frames, static_cast<int>(std::round(periods * c.rate / c.hz)));
+    EXPECT_LE(wholePeriods.quietPercent, kPitchMostQuietFramePercent)
         << "worst " << wholePeriods.worstDb << " dB; over 10 ms frames " << loss.quietPercent << " %";
 }
 
-std::vector<VibratoCase> vibratoCases() {
-    std::vector<VibratoCase> cases;
+std::vector<PitchVibratoCase> pitchVibratoCases() {
+    std::vector<PitchVibratoCase> cases;
     for (double rate : {44100.0, 48000.0}) {
         for (double hz : {110.0, 196.0, 330.0}) {
             for (double depth : {30.0, 80.0}) cases.push_back({rate, hz, depth});
@@ -124,9 +111,9 @@ std::vector<VibratoCase> vibratoCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Defaults, PitchVibratoLevel, testing::ValuesIn(vibratoCases()), [](const auto& info) {
-    const VibratoCase& c = info.param;
-    return levelRateName(c.rate) + "_" + std::to_string(static_cast<int>(c.hz)) + "Hz_" +
+INSTANTIATE_TEST_SUITE_P(Defaults, PitchVibratoLevel, testing::ValuesIn(pitchVibratoCases()), [](const auto& info) {
+    const PitchVibratoCase& c = info.param;
+    return pitchLevelRateName(c.rate) + "_" + std::to_string(static_cast<int>(c.hz)) + "Hz_" +
            std::to_string(static_cast<int>(c.depthCents)) + "cents";
 });
 
@@ -139,14 +126,14 @@ TEST_P(PitchLegatoLevel, NoFrameNearTheJumpLosesLevel) {
     const int jumpAt = static_cast<int>(0.6 * rate);
     const int frames = jumpAt + static_cast<int>(0.5 * rate);
     const double first = jump > 0 ? 55.2 : 67.2;
-    const std::vector<float> in = glidingTone(rate, frames + kPitchDelay, wave,
+    const std::vector<float> in = pitchGlidingTone(rate, frames + kPitchDelay, wave,
                                               [&](int i) { return i < jumpAt ? first : first + jump; });
-    const std::vector<float> out = renderPitchMono(rate, in, kLevelTestBlock, {});
+    const std::vector<float> out = renderPitchMono(rate, in, kPitchLevelTestBlock, {});
     ASSERT_EQ(out.size(), in.size());
     // The frames of the first 150 ms of the new note.
-    const LevelLoss loss = levelLoss(in, out, rate, jumpAt, jumpAt + static_cast<int>(0.15 * rate),
-                                     static_cast<int>(kLevelFrameSeconds * rate));
-    EXPECT_GE(loss.worstDb, -kMostLevelLossDb) << loss.worstAtSeconds * 1000.0 << " ms after the jump";
+    const PitchLevelLoss loss = pitchLevelLoss(in, out, rate, jumpAt, jumpAt + static_cast<int>(0.15 * rate),
+                                     static_cast<int>(kPitchLevelFrameSeconds * rate));
+    EXPECT_GE(loss.worstDb, -kPitchMostLevelLossDb) << loss.worstAtSeconds * 1000.0 << " ms after the jump";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jumps, PitchLegatoLevel,
@@ -155,26 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Jumps, PitchLegatoLevel,
                                           testing::Values(1, 2, 3, 5, 7, 12, -1, -2, -4, -7, -12)),
                          [](const auto& info) {
                              const int jump = std::get<2>(info.param);
-                             return levelRateName(std::get<0>(info.param)) +
+                             return pitchLevelRateName(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) == NoteWave::sine ? "_sine_" : "_voiceLike_") +
                                     (jump > 0 ? "up" : "down") + std::to_string(std::abs(jump));
                          });
-
-// Energy above 3 kHz of a Hann-windowed stretch, as mean square in dB.
-double levelAboveDb(const std::vector<float>& x, int begin, int end, double rate, double edgeHz) {
-    const int n = end - begin;
-    std::vector<double> w(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        w[static_cast<size_t>(i)] = x[static_cast<size_t>(begin + i)] * (0.5 - 0.5 * std::cos(kTwoPi * i / n));
-    }
-    double high = 0.0;
-    for (int bin = static_cast<int>(std::ceil(edgeHz * n / rate)); bin < n / 2; ++bin) {
-        const double m = dftMagnitude(w.data(), n, kTwoPi * bin / n);
-        high += 2.0 * m * m / n;
-    }
-    constexpr double kHannMeanSquare = 0.375;
-    return 10.0 * std::log10(std::max(high / (kHannMeanSquare * n), 1e-30));
-}
 
 // The onset phrase of sines hard-tuned at the fastest retune speed: in the
 // first 120 ms of each note, no 20 ms stretch (10 ms apart) has more than
@@ -184,7 +155,7 @@ class PitchOnsetTick : public testing::TestWithParam<double> {};
 TEST_P(PitchOnsetTick, FirstMillisecondsOfEachNoteStayClean) {
     const double rate = GetParam();
     const NotePhrase phrase = notePhrase(rate, NoteWave::sine);
-    const std::vector<float> out = renderPitchMono(rate, phrase.samples, kLevelTestBlock, fastestHardTune());
+    const std::vector<float> out = renderPitchMono(rate, phrase.samples, kPitchLevelTestBlock, fastestHardTune());
     ASSERT_EQ(out.size(), phrase.samples.size());
     const int stretch = static_cast<int>(0.02 * rate);
     const int hop = stretch / 2;
@@ -205,7 +176,7 @@ TEST_P(PitchOnsetTick, FirstMillisecondsOfEachNoteStayClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phrase, PitchOnsetTick, testing::Values(44100.0, 48000.0),
-                         [](const auto& info) { return levelRateName(info.param); });
+                         [](const auto& info) { return pitchLevelRateName(info.param); });
 
 }  // namespace
 }  // namespace zantrel::test
