@@ -1,6 +1,7 @@
 #include "dsp/pitch_corrector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <type_traits>
@@ -32,7 +33,7 @@ constexpr double kLagPenalty = 0.0015;     // per lag above the shortest: prefer
 constexpr double kMinCorrelation = 0.76;
 constexpr double kMinRetuneSeconds = 0.001;
 constexpr double kHardTuneRampSeconds = 0.01;
-constexpr double kHardTuneFlex = 0.5;       // flex tune below this turns the wet share fully on
+constexpr double kHardTuneFlex = 0.5;       // flex tune from this weakens small corrections
 constexpr double kNoShiftOctaves = 0.00001;
 constexpr double kShareSlope = 48.0;        // full wet share from a quarter semitone
 // Ratios this far from 1 (2^(+-1/48) with a margin of 1e-9, far beyond the
@@ -54,6 +55,10 @@ constexpr double kLowStartCorrelation = 0.4;
 // The longest a leaving corrector waits for its taps to line up with the
 // dry signal, in analyses: a sweep at a shift of a few cents takes longer.
 constexpr int kLeaveWaitAnalyses = 50;
+// Half the longest period that fits, rounded up: how far a new pair's tap may
+// move to read in phase with the old pair.
+constexpr int kMaxPhaseReach = static_cast<int>(PitchCorrector::kMaxSweep / 4.0) + 1;
+constexpr int kPhaseSteps = 32;  // coarse offsets tried per period
 
 static_assert((PitchCorrector::kInputRingSize & kInputMask) == 0, "ring sizes must be powers of two");
 static_assert((PitchCorrector::kDecimatedRingSize & kDecimatedMask) == 0, "ring sizes must be powers of two");
@@ -234,6 +239,7 @@ void PitchCorrector::reset(double rate) {
     leavingPhase = 0.0;
     leavingSweepSamples = kDefaultSweep;
     leavingFadeLeft = 0;
+    leavingLoudness = 1.0;
     respanFadeSamples = std::max(1, static_cast<int>(roundHalfAway(kRespanFadeSeconds * sampleRate)));
     voiceFits = true;
     fitGain = 1.0;
@@ -255,6 +261,7 @@ void PitchCorrector::reset(double rate) {
     ratioAtOrAboveOne = true;
     retuneCoefSpeedMs = -1.0;
     hardTuneWet = 0.0;
+    wetShare = 0.0;
     hardTuneStep = 1.0 / (kHardTuneRampSeconds * sampleRate);
 }
 
@@ -371,7 +378,7 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
             leavingPhases[k] = leavingPhase;
             leavingSeconds[k] = wrapPhase(leavingPhase + 0.5);
             leavingSpans[k] = leavingSweepSamples;
-            leavingWeights[k] = leaving ? leavingWeight(leavingFadeLeft--, respanFadeSamples) : 0.0;
+            leavingWeights[k] = leaving ? leavingLoudness * leavingWeight(leavingFadeLeft--, respanFadeSamples) : 0.0;
         }
     }
     const int fading = n - fadeFrom;  // samples from the first the leaving pair sounds in
@@ -426,31 +433,103 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
     }
 }
 
-void PitchCorrector::respanFor(double periodSamples, bool onset) {
+double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const std::array<double, 3>& weights,
+                                     double around, double periodSamples) const {
+    // The taps' sound over the latest `length` samples, as if they stood
+    // still, against the input read at `around` plus each whole offset within
+    // half a period; the best offset is refined between its neighbours.
+    const int length = std::clamp(static_cast<int>(periodSamples), kMinPhaseWindow, kMaxPhaseWindow);
+    const int reach = std::min(static_cast<int>(std::ceil(0.5 * periodSamples)), kMaxPhaseReach);
+    const int w = writeIndex + kInputRingSize;
+    auto read = [&](double delay) {
+        const double position = w - delay;
+        const int i0 = static_cast<int>(position);
+        const double fraction = position - i0;
+        const double a = inputRing[i0 & kInputMask];
+        const double b = inputRing[(i0 + 1) & kInputMask];
+        return a + (b - a) * fraction;
+    };
+    float pair[kMaxPhaseWindow];
+    double pairEnergy = 0.0;
+    for (int j = 0; j < length; ++j) {
+        double v = 0.0;
+        for (size_t t = 0; t < delays.size(); ++t) {
+            if (weights[t] != 0.0) v += weights[t] * read(delays[t] + j);
+        }
+        pair[j] = static_cast<float>(v);
+        pairEnergy += v * v;
+    }
+    if (!(pairEnergy > 1e-12 * length)) return 0.0;
+    // read(around + i - reach) for i in 0..length + 2 reach.
+    float stretch[kMaxPhaseWindow + 2 * kMaxPhaseReach];
+    const int count = length + 2 * reach;
+    for (int i = 0; i < count; ++i) stretch[i] = static_cast<float>(read(around + i - reach));
+    // Offsets a thirty-second of a period apart over every few samples of
+    // the window first, then ever closer around the best, and every offset
+    // next to it over all of the window last.
+    auto score = [&](int e, int stride) {
+        double dot = 0.0;
+        double energy = 1e-12;
+        for (int j = 0; j < length; j += stride) {
+            const double x = stretch[e + j];
+            dot += pair[j] * x;
+            energy += x * x;
+        }
+        return dot / std::sqrt(energy);
+    };
+    const int coarseStride = std::max(1, length / kPhaseSteps / 4);
+    int step = std::max(1, static_cast<int>(periodSamples / kPhaseSteps));
+    int from = 0;
+    int to = 2 * reach;
+    int best = 0;
+    double scores[2 * kMaxPhaseReach + 1];
+    for (;;) {
+        const int stride = step > 1 ? coarseStride : 1;
+        best = from;
+        for (int e = from; e <= to; e += step) {
+            scores[e] = score(e, stride);
+            if (scores[e] > scores[best]) best = e;
+        }
+        if (step == 1) break;
+        from = std::max(0, best - step);
+        to = std::min(2 * reach, best + step);
+        step = std::max(1, step / 4);
+    }
+    double offset = best - reach;
+    if (best > from && best < to) offset += parabolicOffset(scores[best - 1], scores[best], scores[best + 1]);
+    return offset;
+}
+
+void PitchCorrector::respanFor(double periodSamples, bool always, double span) {
     // At rest at a wrap, the wrap itself takes the new span without a jump.
     if (leavingFadeLeft > 0 || phase == 0.0 || phase == 0.5) return;
     const double halfSpan = 0.5 * sweepSamples / periodSamples;  // in periods
     const double whole = std::round(halfSpan);
     const bool fits = whole >= 1.0 && std::fabs(halfSpan - whole) <= kRespanTolerance;
-    if (fits && !onset) return;
+    if (fits && !always) return;
 
-    // The new pair starts with a tap on the tap that carries the sound (the
-    // weightier one), or a whole number of periods from it when the new span
-    // does not reach it; its partner is another whole number of periods away,
-    // so the two sound in phase from the start. At an onset the old taps
-    // still read what came before the voice, so the new pair starts instead
-    // with a tap the whole number of periods from the carrier that is nearest
-    // the centre delay: the voice then comes out on the dry signal's timing,
-    // not up to 17 ms early or late.
+    // The new pair starts with a tap the whole number of periods from the tap
+    // that carries the sound (the weightier one) that is nearest the centre
+    // delay: there that tap carries nearly all the weight, so the sound does
+    // not hang on its partner being whole periods away (the period may still
+    // be settling), and the voice comes out on the dry signal's timing, not up
+    // to 17 ms early or late. Within half a period of that it goes where it
+    // reads in phase with the old pair's sound, which may lie anywhere between
+    // the old taps when they are not whole periods of the voice apart; both
+    // pairs move alike, so they stay in phase over the crossfade. Where the
+    // output still holds a dry share (an onset), the dry sound counts too, so
+    // the shifted voice takes over from it in phase.
     const bool above = ratioAtOrAboveOne;
     const double firstWeight = 0.5 - 0.5 * std::cos(kTwoPi * phase);
     const double carrier = firstWeight >= 0.5 ? phase : wrapPhase(phase + 0.5);
     const double carried = tapDelay(carrier, sweepSamples, above);
-    const double span = pitchSweepSamples;
     const double lo = kCentreDelay - 0.5 * span;
     const double hi = kCentreDelay + 0.5 * span;
-    double delay = carried;
-    if (onset) delay += std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
+    double delay = carried + std::round((kCentreDelay - carried) / periodSamples) * periodSamples;
+    const double first = tapDelay(phase, sweepSamples, above);
+    const double second = tapDelay(wrapPhase(phase + 0.5), sweepSamples, above);
+    const std::array<double, 3> heard = {firstWeight * wetShare, (1.0 - firstWeight) * wetShare, 1.0 - wetShare};
+    delay += inPhaseOffset({first, second, kCentreDelay}, heard, delay, periodSamples);
     if (delay < lo) {
         delay += std::ceil((lo - delay) / periodSamples) * periodSamples;
     } else if (delay >= hi) {
@@ -459,6 +538,9 @@ void PitchCorrector::respanFor(double periodSamples, bool onset) {
     leavingPhase = phase;
     leavingSweepSamples = sweepSamples;
     leavingFadeLeft = respanFadeSamples;
+    // The old pair fades out only as loud as it was heard: behind a dry share
+    // its sound would come in with the shifted voice's share, out of phase.
+    leavingLoudness = wetShare;
     phase = wrapPhase(above ? (hi - delay) / span : (delay - lo) / span);
     sweepSamples = span;
 }
@@ -479,19 +561,18 @@ void PitchCorrector::leaveShifted() {
 }
 
 void PitchCorrector::finishRun(const Run& run, float* output, const PitchControls& controls) {
-    const bool hardTune = controls.flexTune < kHardTuneFlex;
     for (int k = 0; k < run.frames; ++k) {
         const double fit = run.fitGains[k];
         const double r = run.ratios[k];
         const bool fullShare = r >= kFullShareAbove || r <= kFullShareBelow;
         const double octaves = fullShare ? 1.0 : std::fabs(std::log2(std::max(r, 0.5)));
-        const double hardTuneTarget = hardTune && octaves > kNoShiftOctaves ? 1.0 : 0.0;
+        const double hardTuneTarget = octaves > kNoShiftOctaves ? 1.0 : 0.0;
         hardTuneWet = hardTuneTarget > hardTuneWet ? std::min(hardTuneWet + hardTuneStep, hardTuneTarget)
                                                    : std::max(hardTuneWet - hardTuneStep, hardTuneTarget);
         double share = 0.0;
         if (!controls.bypass) {
             const double gradual = fullShare ? 1.0 : std::min(kShareSlope * octaves, 1.0);
-            const double base = hardTune ? std::max(hardTuneWet, gradual) : gradual;
+            const double base = std::max(hardTuneWet, gradual);
             share = std::clamp(base * controls.mix, 0.0, 1.0);
         }
         if (silentWhenUnfit) {
@@ -500,6 +581,7 @@ void PitchCorrector::finishRun(const Run& run, float* output, const PitchControl
             share *= fit;
             output[k] = guardSample(run.dry[k] * (1.0 - share) + run.wet[k] * share);
         }
+        wetShare = share;
     }
 }
 
@@ -553,6 +635,7 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     // A twin fed the same samples since the same reset has just found the
     // same period; its finding is taken rather than searched for again.
     const bool wasPitched = lastFinding.pitched;
+    const double lastPeriod = lastFinding.period;
     lastFinding = twin != nullptr && twin->lastFinding.atSample == sampleCount ? twin->lastFinding : findPeriod();
     const double bestR = lastFinding.correlation;
     if (!lastFinding.pitched) {
@@ -564,6 +647,10 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         heldCount = 0;
         fastNote = 0.0;
         slowNote = 0.0;
+        // A voice that loses its pitch in mid-sound has often changed it: its
+        // taps may no longer be whole periods apart. The pair moves, on its
+        // span, to where one tap carries nearly all the weight.
+        if (wasPitched && voiceFits) respanFor(lastPeriod, true, sweepSamples);
         pitchSweepSamples = kDefaultSweep;
         const double coarse = lastFinding.coarsePeriod;
         if (!wasPitched && bestR >= kLowStartCorrelation && coarse > 0.0 && !periodFits(coarse)) {
@@ -584,7 +671,7 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     if (lowLimit.decide(periodFits(period), detectedFrequency, !wasPitched)) {
         voiceFits = true;
         leavePending = false;
-        respanFor(period, !wasPitched);
+        respanFor(period, !wasPitched, pitchSweepSamples);
     } else {
         // Too low to shift (or not yet risen far enough above where it last
         // was). A corrector still sounding shifted sweeps on, on the span it
@@ -611,7 +698,12 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     }
     targetNote = t.note + controls.transpose;
     confidence = bestR;
-    const double shifted = std::exp2(t.shiftSemitones / 12.0);
+    // Flex tune weakens a correction under a quarter semitone by its size.
+    // That weakens the shift itself: a dry share mixed with the shifted voice
+    // is out of phase with it and beats, pumping the level.
+    double semitones = t.shiftSemitones;
+    if (!(controls.flexTune < kHardTuneFlex)) semitones *= std::min(kShareSlope / 12.0 * std::fabs(semitones), 1.0);
+    const double shifted = std::exp2(semitones / 12.0);
     // A non-finite shift (absurd controls) must not reach the sweep.
     targetRatio = controls.bypass || !std::isfinite(shifted) ? 1.0 : shifted;
 }

@@ -5,6 +5,7 @@
 // delay-line shifter. Uncorrected output (ratio exactly 1, or bypass) is the
 // input delayed by kDrySamples.
 
+#include <array>
 #include <cstdint>
 
 #include "dsp/formant_balance.h"
@@ -59,6 +60,7 @@ struct PitchCorrector {
     double leavingSweepSamples = kDefaultSweep;
     int32_t leavingFadeLeft = 0;
     int32_t respanFadeSamples = 1;
+    double leavingLoudness = 1.0;  // the leaving pair's weight as its fade starts
     // Whether the voice is shifted: two of its periods fit a span around the
     // centre delay (as lowLimit holds that choice). Where they do not, fitGain
     // ramps over 10 ms from the wet share to the dry voice, or, for a
@@ -79,11 +81,12 @@ struct PitchCorrector {
     // Side of 1 the ratio was on at the previous sample; a change mirrors the
     // sweep phase so the tap delays stay continuous.
     bool ratioAtOrAboveOne = true;
-    // Full wet share that flex tune below 0.5 asks for while the ratio is off 1,
-    // ramped over 10 ms: a hard switch to the dry signal (another delay) clicks
-    // each time a corrected voice's ratio passes close to 1.
+    // Full wet share while the ratio is off 1, ramped over 10 ms: a hard
+    // switch to the dry signal (another delay) clicks each time a corrected
+    // voice's ratio passes close to 1, and a partial share beats.
     double hardTuneWet = 0.0;
     double hardTuneStep = 0.0;  // ramp per sample
+    double wetShare = 0.0;      // the mix's wet share at the latest sample
     // exp() of the retune coefficient for the retune speed it was made from.
     double retuneCoef = 0.0;
     double retuneRest = 1.0;  // 1 - retuneCoef
@@ -146,10 +149,17 @@ struct PitchCorrector {
     // Whether two periods fit within the widest span.
     static bool periodFits(double periodSamples);
     // When the span no longer holds a whole number of `periodSamples` in half
-    // of it, or at an `onset` (the first pitched analysis after none),
-    // moves the taps to a new pair on the span that fits, and fades the old
-    // pair out.
-    void respanFor(double periodSamples, bool onset);
+    // of it, or `always` (the first pitched analysis after none, or the first
+    // without pitch after one), moves the taps to a new pair on `span` and
+    // fades the old pair out.
+    void respanFor(double periodSamples, bool always, double span);
+    // The offset from `around` (a delay, within half a period) at which one
+    // tap reads in phase with the weighted sum of taps at `delays`; 0 when
+    // they read silence.
+    static constexpr int kMinPhaseWindow = 128;
+    static constexpr int kMaxPhaseWindow = 512;
+    double inPhaseOffset(const std::array<double, 3>& delays, const std::array<double, 3>& weights, double around,
+                         double periodSamples) const;
     // Whether a voice of `periodSamples` that has just become too low to
     // shift may sweep on, in tune and in phase, until its taps line up with
     // the dry signal.

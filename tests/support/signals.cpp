@@ -77,6 +77,21 @@ double rmsDb(const std::vector<float>& x, int begin, int end) {
     return 20.0 * std::log10(std::max(rms(x, begin, end), 1e-30));
 }
 
+double levelAboveDb(const std::vector<float>& x, int begin, int end, double sampleRate, double edgeHz) {
+    const int n = end - begin;
+    std::vector<double> w(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        w[static_cast<size_t>(i)] = x[static_cast<size_t>(begin + i)] * (0.5 - 0.5 * std::cos(kTwoPi * i / n));
+    }
+    double above = 0.0;
+    for (int bin = static_cast<int>(std::ceil(edgeHz * n / sampleRate)); bin < n / 2; ++bin) {
+        const double m = dftMagnitude(w.data(), n, kTwoPi * bin / n);
+        above += 2.0 * m * m / n;
+    }
+    constexpr double kHannPower = 0.375;  // mean square of the window
+    return 10.0 * std::log10(std::max(above / (kHannPower * n), 1e-30));
+}
+
 double peak(const std::vector<float>& x, int begin, int end) {
     end = endOf(x, end);
     double p = 0.0;

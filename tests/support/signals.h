@@ -24,6 +24,9 @@ double goertzelMagnitude(const std::vector<float>& x, double frequencyHz, double
                          int end = -1);
 double rms(const std::vector<float>& x, int begin = 0, int end = -1);
 double rmsDb(const std::vector<float>& x, int begin = 0, int end = -1);
+// Mean square of [begin, end) above `edgeHz` in dB (as rmsDb reads the whole),
+// from a Hann-windowed DFT at every bin above the edge.
+double levelAboveDb(const std::vector<float>& x, int begin, int end, double sampleRate, double edgeHz);
 double peak(const std::vector<float>& x, int begin = 0, int end = -1);
 // Largest absolute difference between two consecutive samples.
 double largestStep(const std::vector<float>& x, int begin = 0, int end = -1);

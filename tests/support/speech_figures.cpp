@@ -46,23 +46,6 @@ bool voiced(const std::vector<float>& x, int begin, int end, double sampleRate) 
     return best >= kVoicedCorrelation;
 }
 
-// Mean square of the frame above 13 kHz in dB (as rmsDb reads the whole),
-// from a Hann-windowed DFT at every bin above the band edge.
-double highBandDb(const std::vector<float>& x, int begin, int end, double sampleRate) {
-    const int n = end - begin;
-    std::vector<double> w(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        w[static_cast<size_t>(i)] = x[static_cast<size_t>(begin + i)] * (0.5 - 0.5 * std::cos(kTwoPi * i / n));
-    }
-    double high = 0.0;
-    for (int bin = static_cast<int>(std::ceil(kHighBandHz * n / sampleRate)); bin < n / 2; ++bin) {
-        const double m = dftMagnitude(w.data(), n, kTwoPi * bin / n);
-        high += 2.0 * m * m / n;
-    }
-    constexpr double kHannPower = 0.375;  // mean square of the window
-    return 10.0 * std::log10(std::max(high / (kHannPower * n), 1e-30));
-}
-
 }  // namespace
 
 SpeechFigures speechFigures(const std::vector<float>& input, const std::vector<float>& output, double sampleRate,
@@ -87,8 +70,8 @@ SpeechFigures speechFigures(const std::vector<float>& input, const std::vector<f
         if (sinceOnset < kOnsetFrames && in > loudest - kVoicedBelowLoudestDb) {
             ++sinceOnset;
             f.highBandDb =
-                std::max(f.highBandDb, highBandDb(output, begin + delay, begin + delay + frame, sampleRate) - loudest);
-            f.inputHighBandDb = std::max(f.inputHighBandDb, highBandDb(input, begin, begin + frame, sampleRate) - loudest);
+                std::max(f.highBandDb, levelAboveDb(output, begin + delay, begin + delay + frame, sampleRate, kHighBandHz) - loudest);
+            f.inputHighBandDb = std::max(f.inputHighBandDb, levelAboveDb(input, begin, begin + frame, sampleRate, kHighBandHz) - loudest);
         }
         if (!isVoiced) continue;
         ++f.voicedFrames;
