@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "host/editor_session.h"
 #include "tests/plugins/editor_shapes/editor_layout.h"
@@ -154,8 +155,9 @@ TEST_P(HostileEditorSizes, OnSizeClampsEverySideAndDrawsThenRecovers) {
 // largest square (a window past it costs the X server gigabytes and its
 // first paint seconds) and paints it: the host's window, still at the normal
 // size, shows the editor's top left, the template's background above the
-// centred picture. A host that asks first gets an answer within the area.
-// Back at the normal size, the picture is the one before.
+// centred picture, and its window has that size. A host that asks first
+// gets an answer within the area. Back at the normal size, the picture is
+// the one before.
 TEST_P(HostileEditorSizes, SquaresPastTheLargestAreaAreTakenWithinItAndPainted) {
     const EditorLayout layout = readEditorLayout(builtBundlePath(GetParam().bundle), *s->controller());
     ASSERT_GT(layout.templateSize.x, 0);
@@ -176,15 +178,23 @@ TEST_P(HostileEditorSizes, SquaresPastTheLargestAreaAreTakenWithinItAndPainted) 
         ViewRect asked = square;
         ASSERT_EQ(session->view()->checkSizeConstraint(&asked), kResultOk);
         EXPECT_TRUE(withinLargestArea(asked)) << describe(square) << " answered " << describe(asked);
-        ViewRect forced = square;
-        ASSERT_EQ(session->view()->onSize(&forced), kResultOk);
+        // Flipped to the square and back a tick apart, then to the square
+        // again: the window's news of each size arrives after the editor
+        // asked for the next.
+        for (const ViewRect& given : {square, normal, square}) {
+            ViewRect forced = given;
+            ASSERT_EQ(session->view()->onSize(&forced), kResultOk);
+            tickOnce(*session);
+        }
         EXPECT_TRUE(sameRect(session->size(), ViewRect{0, 0, kLargestEditorSquare, kLargestEditorSquare}))
             << describe(square) << " became " << describe(session->size());
         EXPECT_TRUE(showsOnlyMargin(settledCapture(*session, showsOnlyMargin))) << describe(square) << " not painted";
+        EXPECT_EQ(session->pluginWindowSize(), std::make_pair(kLargestEditorSquare, kLargestEditorSquare))
+            << describe(square);
         ViewRect back = normal;
         ASSERT_EQ(session->view()->onSize(&back), kResultOk);
-        EXPECT_TRUE(drawnAs(*session, before)) << describe(square) << ": back at the normal size";
     }
+    EXPECT_TRUE(drawnAs(*session, before)) << "back at the normal size";
     ASSERT_TRUE(session->resize(40000, 40000));
     EXPECT_TRUE(withinLargestArea(session->size())) << describe(session->size());
     EXPECT_EQ(session->windowWidth(), session->size().getWidth());
