@@ -390,14 +390,14 @@ void AspectRatioVST3Editor::setMinZoomFactor(double zoom) {
 double AspectRatioVST3Editor::fittingScale(const ViewRect& r) const {
     const CPoint size = getTemplateSize();
     const EditorPixels room = limitedSize(r);
-    const double width = room.width, height = room.height;
-    double fit = std::min((width + 0.5) / size.x, (height + 0.5) / size.y);
-    // A size of the template's own aspect comes from a range of scales; a
-    // whole percent among them (the zooms editors open at) keeps the picture
-    // exactly as it was at that zoom.
-    const double exactFrom = std::max((width - 0.5) / size.x, (height - 0.5) / size.y);
+    const double byWidth = (room.width + 0.5) / size.x, byHeight = (room.height + 0.5) / size.y;
+    double fit = std::min(byWidth, byHeight);
+    // The limiting side's size comes from a range of scales, whatever room
+    // the other side has; a whole percent among them (the zooms editors open
+    // at) keeps the picture exactly as it was at that zoom.
+    const double exactFrom = byWidth <= byHeight ? (room.width - 0.5) / size.x : (room.height - 0.5) / size.y;
     const double percent = std::round((exactFrom + fit) * 50) / 100;
-    if (exactFrom <= fit && percent >= exactFrom && percent <= fit) fit = percent;
+    if (percent >= exactFrom && percent <= fit) fit = percent;
     const double scale = std::max(fit, minZoom * contentScale);
     const double largest = std::min(kMaxEditorSide / std::max(size.x, size.y),
                                     std::sqrt(kMaxEditorArea / (size.x * size.y)));
