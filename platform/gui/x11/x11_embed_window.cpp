@@ -248,7 +248,10 @@ void X11EmbedWindow::resizeSurfaces(int w, int h) {
     const EditorPixels painted = limitEditorSize(w, h);
     width = std::max(1, painted.width);
     height = std::max(1, painted.height);
-    cairo_xcb_surface_set_size(surface, width, height);
+    // Tests have cairo refuse the size, as it refuses a side past 32767
+    // pixels, to see the editor draw again afterwards.
+    const bool refused = std::getenv("ZANTREL_EDITOR_SURFACE_REFUSED") != nullptr;
+    cairo_xcb_surface_set_size(surface, refused ? static_cast<int>(kMaxEditorSide) + 1 : width, height);
     if (backBuffer != nullptr) cairo_surface_destroy(backBuffer);
     backBuffer = cairo_surface_create_similar(surface, CAIRO_CONTENT_COLOR, width, height);
     if (CFrame* frame = editor.getFrame()) frame->invalid();
