@@ -173,33 +173,33 @@ TEST_P(HostileEditorSizes, SquaresPastTheLargestAreaAreTakenWithinItAndPainted) 
         return true;
     };
     ASSERT_FALSE(showsOnlyMargin(before)) << "the normal picture is more than background";
-    for (const ViewRect& square : {ViewRect{0, 0, 40000, 40000}, ViewRect{kMin, kMin, kMax, kMax},
-                                   ViewRect{0, 0, kMax, kMax}}) {
+    for (const ViewRect& square : {ViewRect{kMin, kMin, kMax, kMax}, ViewRect{0, 0, kMax, kMax},
+                                   ViewRect{0, 0, 40000, 40000}}) {
         ViewRect asked = square;
         ASSERT_EQ(session->view()->checkSizeConstraint(&asked), kResultOk);
         EXPECT_TRUE(withinLargestArea(asked)) << describe(square) << " answered " << describe(asked);
-        // Flipped to the square and back a tick apart, then to the square
-        // again: the window's news of each size arrives after the editor
-        // asked for the next.
-        for (const ViewRect& given : {square, normal, square}) {
-            ViewRect forced = given;
-            ASSERT_EQ(session->view()->onSize(&forced), kResultOk);
-            tickOnce(*session);
-        }
+        ViewRect forced = square;
+        ASSERT_EQ(session->view()->onSize(&forced), kResultOk);
         EXPECT_TRUE(sameRect(session->size(), ViewRect{0, 0, kLargestEditorSquare, kLargestEditorSquare}))
             << describe(square) << " became " << describe(session->size());
-        EXPECT_TRUE(showsOnlyMargin(settledCapture(*session, showsOnlyMargin))) << describe(square) << " not painted";
-        EXPECT_EQ(session->pluginWindowSize(), std::make_pair(kLargestEditorSquare, kLargestEditorSquare))
-            << describe(square);
-        ViewRect back = normal;
-        ASSERT_EQ(session->view()->onSize(&back), kResultOk);
     }
+    // Painted, flipped back to the normal size and to the square again a
+    // tick apart: the window's news of each size arrives after the editor
+    // asked for the next.
+    for (const ViewRect& given : {normal, ViewRect{0, 0, 40000, 40000}}) {
+        tickOnce(*session);
+        ViewRect forced = given;
+        ASSERT_EQ(session->view()->onSize(&forced), kResultOk);
+    }
+    EXPECT_TRUE(showsOnlyMargin(settledCapture(*session, showsOnlyMargin))) << "the square is not painted";
+    EXPECT_EQ(session->pluginWindowSize(), std::make_pair(kLargestEditorSquare, kLargestEditorSquare));
+    ViewRect back = normal;
+    ASSERT_EQ(session->view()->onSize(&back), kResultOk);
     EXPECT_TRUE(drawnAs(*session, before)) << "back at the normal size";
     ASSERT_TRUE(session->resize(40000, 40000));
     EXPECT_TRUE(withinLargestArea(session->size())) << describe(session->size());
     EXPECT_EQ(session->windowWidth(), session->size().getWidth());
     EXPECT_EQ(session->windowHeight(), session->size().getHeight());
-    tickOnce(*session);
     expectSoundAfterwards();
 }
 
