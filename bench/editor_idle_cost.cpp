@@ -12,9 +12,7 @@
 //
 //   zantrel_editor_idle_cost <bundle.vst3> [idle|playing|none] [seconds]
 
-#include <dirent.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -22,11 +20,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/x_server_process.h"
 #include "host/editor_session.h"
 #include "host/module.h"
 #include "host/plugin_instance.h"
@@ -52,20 +50,6 @@ double processSeconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// CPU seconds of a process from /proc/<pid>/stat (user + system).
-double otherProcessSeconds(long pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (pid <= 0 || !std::getline(in, line)) return 0.0;
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; fields >> field && i <= 15; ++i) {
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // "wchar" and "syscw" of this process.
 std::pair<long long, long long> writes() {
     std::ifstream in("/proc/self/io");
@@ -76,31 +60,6 @@ std::pair<long long, long long> writes() {
         if (key == "syscw:") calls = value;
     }
     return {bytes, calls};
-}
-
-// The Xvfb (or Xorg) serving DISPLAY: the X server process whose arguments name the display.
-long xServerPid() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr) return 0;
-    std::string wanted = display;
-    if (const size_t dot = wanted.find('.', wanted.find(':')); dot != std::string::npos) wanted.resize(dot);
-    DIR* proc = opendir("/proc");
-    long found = 0;
-    while (dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
-        const long pid = std::strtol(entry->d_name, nullptr, 10);
-        if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-        std::vector<std::string> args;
-        for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
-        if (args.empty() || (args[0].find("Xvfb") == std::string::npos && args[0].find("Xorg") == std::string::npos)) {
-            continue;
-        }
-        for (const std::string& arg : args) {
-            if (arg == wanted) found = pid;
-        }
-    }
-    if (proc != nullptr) closedir(proc);
-    return found;
 }
 
 }  // namespace
@@ -170,9 +129,9 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next += kTick);
     }
 
-    const long server = xServerPid();
+    const long server = bench::xServerPid();
     const double hostStart = processSeconds();
-    const double serverStart = otherProcessSeconds(server);
+    const double serverStart = bench::processCpuSeconds(server);
     const auto [bytesStart, callsStart] = writes();
     inRunLoop = 0.0;
     const auto start = Clock::now();
@@ -183,7 +142,7 @@ int main(int argc, char** argv) {
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double hostCpu = processSeconds() - hostStart;
-    const double serverCpu = otherProcessSeconds(server) - serverStart;
+    const double serverCpu = bench::processCpuSeconds(server) - serverStart;
     const auto [bytesEnd, callsEnd] = writes();
 
     std::string name = bundle;

@@ -263,6 +263,17 @@ uint32_t EditorSession::pluginWindow() const {
     return child;
 }
 
+std::pair<int, int> EditorSession::pluginWindowSize() const {
+    const uint32_t child = pluginWindow();
+    if (child == 0) return {0, 0};
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(x11_->connection, xcb_get_geometry(x11_->connection, child), nullptr);
+    if (geometry == nullptr) return {0, 0};
+    const std::pair<int, int> size{geometry->width, geometry->height};
+    std::free(geometry);
+    return size;
+}
+
 void EditorSession::sendButton(bool press, int x, int y, int button) {
     const uint32_t target = pluginWindow();
     if (target == 0) return;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/ref.h"
@@ -79,6 +80,9 @@ public:
 
     // The host window's pixels, with the plug-in's window in it.
     Screenshot capture() const;
+    // The size the X server gives the plug-in's window (its first child of
+    // the host's window); 0 x 0 when there is none.
+    std::pair<int, int> pluginWindowSize() const;
 
 private:
     EditorSession() = default;

@@ -43,7 +43,7 @@ void RunLoop::tick() {
     // Copies hold their own references, so a handler that unregisters itself
     // (or another) from inside its call stays alive until the call returns.
     const std::vector<Handler> fdCopy = handlers;
-    if (!fdCopy.empty()) {
+    if (!fdCopy.empty() && !descriptorsSilent) {
         std::vector<pollfd> fds;
         for (const Handler& h : fdCopy) fds.push_back({h.fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), 0) > 0) {

@@ -26,6 +26,9 @@ public:
     // One round; in step mode every timer fires each tick.
     void tick();
     void setStepMode(bool everyTick) { stepMode = everyTick; }
+    // As a host whose descriptor notifications never arrive (some do not):
+    // registrations are taken, but only timers fire.
+    void setDescriptorsSilent(bool silent) { descriptorsSilent = silent; }
     size_t timerCount() const { return timers.size(); }
     size_t handlerCount() const { return handlers.size(); }
 
@@ -42,6 +45,7 @@ private:
     std::vector<Timer> timers;
     std::vector<Handler> handlers;
     bool stepMode = true;
+    bool descriptorsSilent = false;
 };
 
 }  // namespace zantrel::host

@@ -9,6 +9,7 @@
 
 #include "platform/gui/controls/param_display.h"
 #include "platform/gui/lib/hash_bytes.h"
+#include "platform/gui/vst3/editor_size_limit.h"
 #include "platform/gui/x11/x11_embed_window.h"
 
 namespace VSTGUI {
@@ -38,15 +39,12 @@ std::string narrow(const char16_t* text) {
     return out;
 }
 
-// A cairo surface holds at most this many pixels per side; a window larger
-// than that can never be drawn, so no size the editor takes or offers exceeds it.
-constexpr int64_t kMaxSide = 32767;
-
-// Hosts may hand rectangles spanning the whole int32 range: their sides are
-// taken in 64 bits, an inverted side counts as 0.
-int32 clampedSide(int64_t from, int64_t to) { return static_cast<int32>(std::clamp<int64_t>(to - from, 0, kMaxSide)); }
-int32 clampedWidth(const ViewRect& r) { return clampedSide(r.left, r.right); }
-int32 clampedHeight(const ViewRect& r) { return clampedSide(r.top, r.bottom); }
+// No size the editor takes or offers exceeds the limits of a window it can
+// paint. Hosts may hand rectangles spanning the whole int32 range: their
+// sides are taken in 64 bits, an inverted side counts as 0.
+EditorPixels limitedSize(const ViewRect& r) {
+    return limitEditorSize(int64_t{r.right} - r.left, int64_t{r.bottom} - r.top);
+}
 
 // Content scales outside this range come from broken hosts: a near-zero one
 // leaves nothing to see, a huge one makes every redraw take seconds.
@@ -216,12 +214,14 @@ bool VST3Editor::requestSize(const ViewRect& wanted) {
 
 ViewRect VST3Editor::rectForZoom(double zoom) const {
     const double scale = zoom * contentScale;
-    const auto side = [](double v) { return static_cast<int32>(std::clamp<double>(std::round(v), 0, kMaxSide)); };
-    return {0, 0, side(templateSize.x * scale), side(templateSize.y * scale)};
+    const auto side = [](double v) { return static_cast<int64_t>(std::clamp<double>(std::round(v), 0, kMaxEditorSide)); };
+    const EditorPixels size = limitEditorSize(side(templateSize.x * scale), side(templateSize.y * scale));
+    return {0, 0, size.width, size.height};
 }
 
 void VST3Editor::applySize(const ViewRect& r, double zoom) {
-    rect = {0, 0, clampedWidth(r), clampedHeight(r)};
+    const EditorPixels size = limitedSize(r);
+    rect = {0, 0, size.width, size.height};
     zoomFactor = zoom;
     layoutFrame();
     if (window) window->setSize(rect.getWidth(), rect.getHeight());
@@ -386,19 +386,22 @@ void AspectRatioVST3Editor::setMinZoomFactor(double zoom) {
 
 // The zoom at which the whole template fits `r` (to within the half pixel
 // that rounding a size leaves), never below the minimum zoom nor above what
-// the largest surface holds.
+// the largest window holds.
 double AspectRatioVST3Editor::fittingScale(const ViewRect& r) const {
     const CPoint size = getTemplateSize();
-    const double width = clampedWidth(r), height = clampedHeight(r);
-    double fit = std::min((width + 0.5) / size.x, (height + 0.5) / size.y);
-    // A size of the template's own aspect comes from a range of scales; a
-    // whole percent among them (the zooms editors open at) keeps the picture
-    // exactly as it was at that zoom.
-    const double exactFrom = std::max((width - 0.5) / size.x, (height - 0.5) / size.y);
+    const EditorPixels room = limitedSize(r);
+    const double byWidth = (room.width + 0.5) / size.x, byHeight = (room.height + 0.5) / size.y;
+    double fit = std::min(byWidth, byHeight);
+    // The limiting side's size comes from a range of scales, whatever room
+    // the other side has; a whole percent among them (the zooms editors open
+    // at) keeps the picture exactly as it was at that zoom.
+    const double exactFrom = byWidth <= byHeight ? (room.width - 0.5) / size.x : (room.height - 0.5) / size.y;
     const double percent = std::round((exactFrom + fit) * 50) / 100;
-    if (exactFrom <= fit && percent >= exactFrom && percent <= fit) fit = percent;
+    if (percent >= exactFrom && percent <= fit) fit = percent;
     const double scale = std::max(fit, minZoom * contentScale);
-    return std::min(scale, kMaxSide / std::max(size.x, size.y));
+    const double largest = std::min(kMaxEditorSide / std::max(size.x, size.y),
+                                    std::sqrt(kMaxEditorArea / (size.x * size.y)));
+    return std::min(scale, largest);
 }
 
 tresult AspectRatioVST3Editor::checkSizeConstraint(ViewRect* r) {
@@ -406,16 +409,22 @@ tresult AspectRatioVST3Editor::checkSizeConstraint(ViewRect* r) {
     const CPoint size = getTemplateSize();
     if (!(size.x > 0) || !(size.y > 0)) return VST3Editor::checkSizeConstraint(r);
     const double scale = fittingScale(*r);
-    const auto side = [](double pixels) { return std::clamp<int64_t>(std::lround(pixels), 1, kMaxSide); };
+    const EditorPixels room = limitedSize(*r);
+    const auto side = [](double pixels) { return std::clamp<int64_t>(std::lround(pixels), 1, kMaxEditorSide); };
     int64_t width = side(size.x * scale);
     int64_t height = side(size.y * scale);
     // A proposal that holds more than the minimum is never answered larger:
     // when the half pixel the fit allows rounds a side past it, the exact fit.
     const double minimum = minZoom * contentScale;
-    if (scale > minimum && (width > clampedWidth(*r) || height > clampedHeight(*r))) {
-        const double exact = std::max(minimum, std::min(clampedWidth(*r) / size.x, clampedHeight(*r) / size.y));
+    if (scale > minimum && (width > room.width || height > room.height)) {
+        const double exact = std::max(minimum, std::min(room.width / size.x, room.height / size.y));
         width = side(size.x * exact);
         height = side(size.y * exact);
+    }
+    // At the largest scale, sides rounded up may pass the area limit by a row.
+    if (width * height > kMaxEditorArea) {
+        width = std::max<int64_t>(1, static_cast<int64_t>(size.x * scale));
+        height = std::max<int64_t>(1, static_cast<int64_t>(size.y * scale));
     }
     // The origin stays unless the size would run past the end of the int32 range.
     const int64_t left = std::min<int64_t>(r->left, INT32_MAX - width);
@@ -431,7 +440,8 @@ tresult AspectRatioVST3Editor::onSize(ViewRect* newSize) {
     double zoom = getZoomFactor();
     // The size this zoom asked for keeps it exactly; any other takes the zoom that fits.
     const ViewRect own = rectForZoom(zoom);
-    const bool isOwn = clampedWidth(*newSize) == own.getWidth() && clampedHeight(*newSize) == own.getHeight();
+    const EditorPixels room = limitedSize(*newSize);
+    const bool isOwn = room.width == own.getWidth() && room.height == own.getHeight();
     if (size.x > 0 && size.y > 0 && !isOwn) zoom = fittingScale(*newSize) / contentScale;
     applySize(*newSize, zoom);
     return kResultOk;

@@ -138,8 +138,8 @@ public:
 protected:
     // The window size for a zoom at the current content scale.
     Steinberg::ViewRect rectForZoom(double zoom) const;
-    // Applies a new window size (each side clamped to 0..32767) to the frame
-    // and the window.
+    // Applies a new window size (within limitEditorSize) to the frame and the
+    // window.
     void applySize(const Steinberg::ViewRect& rect, double zoom);
     // Places the template's picture in the window at the current zoom.
     void layoutFrame();
@@ -190,8 +190,8 @@ public:
     double getMinZoomFactor() const { return minZoom; }
 
     // The rectangle becomes the template's size at the largest factor that
-    // fits inside it (at least the minimum zoom times the content scale, each
-    // side 1..32767), rounded to whole pixels; its origin stays.
+    // fits inside it (at least the minimum zoom times the content scale,
+    // within limitEditorSize), rounded to whole pixels; its origin stays.
     Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
     // Zooms so the whole template fits the size the host gave, whatever its
     // shape, centred; the margins show the template's background.

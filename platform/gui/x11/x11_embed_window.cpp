@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/gui/cairo/cairo_context.h"
+#include "platform/gui/vst3/editor_size_limit.h"
 
 namespace VSTGUI {
 
@@ -137,6 +138,7 @@ private:
     cairo_surface_t* backBuffer = nullptr;
     int width = 0;
     int height = 0;
+    uint16_t lastConfigure = 0;  // sequence number of our latest resize request
     bool ticking = false;
     xcb_timestamp_t lastClickTime = 0;
     int16_t lastClickX = 0;
@@ -249,10 +251,16 @@ X11EmbedWindow::~X11EmbedWindow() {
     }
 }
 
+// An embedder may size the window past what the editor takes (it follows its
+// own allocation); the editor paints only the part within its limits.
 void X11EmbedWindow::resizeSurfaces(int w, int h) {
-    width = std::max(1, w);
-    height = std::max(1, h);
-    cairo_xcb_surface_set_size(surface, width, height);
+    const EditorPixels painted = limitEditorSize(w, h);
+    width = std::max(1, painted.width);
+    height = std::max(1, painted.height);
+    // Tests have cairo refuse the size, as it refuses a side past 32767
+    // pixels, to see the editor draw again afterwards.
+    const bool refused = std::getenv("ZANTREL_EDITOR_SURFACE_REFUSED") != nullptr;
+    cairo_xcb_surface_set_size(surface, refused ? static_cast<int>(kMaxEditorSide) + 1 : width, height);
     if (backBuffer != nullptr) cairo_surface_destroy(backBuffer);
     backBuffer = createBackBuffer(width, height);
     if (CFrame* frame = editor.getFrame()) frame->invalid();
@@ -276,7 +284,8 @@ bool X11EmbedWindow::surfacesUsable() {
 void X11EmbedWindow::setSize(int w, int h) {
     if (connection == nullptr || (w == width && h == height)) return;
     const uint32_t values[] = {static_cast<uint32_t>(std::max(1, w)), static_cast<uint32_t>(std::max(1, h))};
-    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    lastConfigure = static_cast<uint16_t>(
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values).sequence);
     resizeSurfaces(w, h);
     xcb_flush(connection);
 }
@@ -319,7 +328,14 @@ void X11EmbedWindow::handle(xcb_generic_event_t* event) {
         }
         case XCB_CONFIGURE_NOTIFY: {
             auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-            if (e->window == window && (e->width != width || e->height != height)) resizeSurfaces(e->width, e->height);
+            // A size from before our latest resize request is stale: taking it
+            // would leave the surfaces at a size the window no longer has.
+            const bool stale = static_cast<int16_t>(static_cast<uint16_t>(e->sequence - lastConfigure)) < 0;
+            const EditorPixels painted = limitEditorSize(e->width, e->height);
+            if (e->window == window && !stale &&
+                (std::max(1, painted.width) != width || std::max(1, painted.height) != height)) {
+                resizeSurfaces(e->width, e->height);
+            }
             break;
         }
         case XCB_CLIENT_MESSAGE: {

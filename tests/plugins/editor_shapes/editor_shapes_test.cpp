@@ -1,5 +1,6 @@
 // Every bundle's editor in our host in windows of other shapes than its own:
-// wider, taller, smaller than its minimum, and back. Once with a host that
+// wider, taller, smaller than its minimum, and back; and windows just off its
+// aspect, whose picture must be that of the zoom the tighter side gives. Once with a host that
 // takes the size checkSizeConstraint answers, once with one that never asks
 // (the window simply gets the size, then onSize). Each time the whole
 // template must show, centred on its own background, every control inside
@@ -195,6 +196,76 @@ TEST_P(EditorShapes, AHostThatTakesTheConstrainedSizeSeesTheWholeEditor) {
 }
 
 TEST_P(EditorShapes, AHostThatNeverAsksSeesTheWholeEditorCentred) { runShapes(HostKind::ignoresConstraint); }
+
+// Windows off the template's aspect, given by a host that never asks: the
+// side with less room decides the zoom, and a size that a whole-percent zoom
+// gives on that side takes that zoom exactly, whatever room the other side
+// has. The picture is then the one of the window of the template's own
+// aspect at that zoom, pixel for pixel, centred; the rest is margin.
+struct OffAspectWindow {
+    const char* name;
+    double zoom;  // 0: the zoom the editor opens at
+    int moreWidth, moreHeight;
+};
+constexpr OffAspectWindow kOffAspectWindows[] = {
+    {"opening zoom, two pixels wider", 0, 2, 0}, {"opening zoom, a pixel taller", 0, 0, 1},
+    {"opening zoom, wider", 0, 288, 0},         {"opening zoom, taller", 0, 0, 190},
+    {"zoom 0.9, wider", 0.9, 150, 0},           {"zoom 0.9, taller", 0.9, 0, 150},
+};
+
+TEST_P(EditorShapes, OffAspectWindowsShowThePictureAtTheZoomOfTheSideWithLessRoom) {
+    const CPoint size = layout.templateSize;
+    const double openingZoom = std::round(opening.getWidth() / size.x * 100) / 100;
+    const Screenshot openingPicture = settledCapture(*session, [](const Screenshot&) { return true; });
+    for (const OffAspectWindow& window : kOffAspectWindows) {
+        const std::string where = std::string(GetParam().bundle) + ", " + window.name;
+        const double zoom = window.zoom > 0 ? window.zoom : openingZoom;
+        const int ownWidth = static_cast<int>(std::lround(size.x * zoom));
+        const int ownHeight = static_cast<int>(std::lround(size.y * zoom));
+        Screenshot own = openingPicture;
+        if (window.zoom > 0) {
+            session->resizeIgnoringConstraint(ownWidth, ownHeight);
+            own = settledCapture(*session, [](const Screenshot&) { return true; });
+        }
+        ASSERT_EQ(own.width, ownWidth) << where;
+        ASSERT_EQ(own.height, ownHeight) << where;
+        const int w = ownWidth + window.moreWidth, h = ownHeight + window.moreHeight;
+        session->resizeIgnoringConstraint(w, h);
+        const int left = static_cast<int>(std::floor(std::max(0.0, (w - size.x * zoom) / 2)));
+        const int top = static_cast<int>(std::floor(std::max(0.0, (h - size.y * zoom) / 2)));
+        // Whole pixels of the picture; a last row or column it covers in
+        // part blends with what lies beyond it, which differs with the room.
+        const int pictureWidth = static_cast<int>(std::floor(size.x * zoom + 1e-9));
+        const int pictureHeight = static_cast<int>(std::floor(size.y * zoom + 1e-9));
+        const int coveredRight = left + static_cast<int>(std::ceil(size.x * zoom - 1e-9));
+        const int coveredBottom = top + static_cast<int>(std::ceil(size.y * zoom - 1e-9));
+        long differing = 0, marginNotBackground = 0;
+        const auto count = [&](const Screenshot& shot) {
+            differing = marginNotBackground = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const bool partlyCovered = (x >= left + pictureWidth && x < coveredRight) ||
+                                               (y >= top + pictureHeight && y < coveredBottom);
+                    if (x >= left && x < left + pictureWidth && y >= top && y < top + pictureHeight) {
+                        differing += shot.at(x, y) != own.at(x - left, y - top);
+                    } else if (!partlyCovered) {
+                        marginNotBackground += shot.at(x, y) != layout.background;
+                    }
+                }
+            }
+            return differing == 0 && marginNotBackground == 0;
+        };
+        const Screenshot shot = settledCapture(*session, count);
+        count(shot);
+        EXPECT_EQ(differing, 0) << where << ": " << differing << " of " << pictureWidth * pictureHeight
+                                << " pixels unlike the picture at zoom " << zoom << " (window " << w << " x " << h << ")";
+        EXPECT_EQ(marginNotBackground, 0) << where << ": margin pixels not the template's background";
+        if (differing != 0) {
+            shot.writePng(screenshotPath(std::string("off-aspect-") + GetParam().bundle + "-" + std::to_string(w) + "x" +
+                                         std::to_string(h) + ".png"));
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(EveryBundle, EditorShapes, testing::ValuesIn(kHostileRows), rowName);
 

@@ -1,16 +1,18 @@
 // Sizes and scales no sane host gives, to every bundle's open editor: sides
-// at and past what a cairo surface holds (32767), 10^5, rectangles spanning
-// the whole int32 range or turned inside out, content scales near zero or
-// huge. Every answer must be a size a window can have; afterwards the editor
-// must draw as before at its normal size, and a second editor must open and
-// draw.
+// at and past what a cairo surface holds (32767), 10^5, squares past the
+// largest area the editor paints in time, rectangles spanning the whole int32
+// range or turned inside out, content scales near zero or huge. Every answer
+// must be a size a window can have; afterwards the editor must draw as before
+// at its normal size, and a second editor must open and draw.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "host/editor_session.h"
 #include "tests/plugins/editor_shapes/editor_layout.h"
@@ -26,6 +28,14 @@ using host::Screenshot;
 constexpr int32 kMin = std::numeric_limits<int32>::min();
 constexpr int32 kMax = std::numeric_limits<int32>::max();
 constexpr int64_t kMaxSide = 32767;
+// The largest window the editor takes: a square of this side.
+constexpr int32 kLargestEditorSquare = 5120;
+
+bool withinLargestArea(const ViewRect& r) {
+    const int64_t w = int64_t{r.right} - r.left, h = int64_t{r.bottom} - r.top;
+    return w >= 0 && h >= 0 && w <= kMaxSide && h <= kMaxSide &&
+           w * h <= int64_t{kLargestEditorSquare} * kLargestEditorSquare;
+}
 
 int64_t width64(const ViewRect& r) { return int64_t{r.right} - r.left; }
 int64_t height64(const ViewRect& r) { return int64_t{r.bottom} - r.top; }
@@ -102,8 +112,7 @@ TEST_P(HostileEditorSizes, CheckSizeConstraintAnswersOnlySizesASurfaceHolds) {
         ASSERT_EQ(session->view()->checkSizeConstraint(&r), kResultOk) << describe(proposal);
         const int64_t w = width64(r);
         const int64_t h = height64(r);
-        EXPECT_TRUE(w >= 1 && w <= kMaxSide && h >= 1 && h <= kMaxSide)
-            << describe(proposal) << " answered " << describe(r);
+        EXPECT_TRUE(w >= 1 && h >= 1 && withinLargestArea(r)) << describe(proposal) << " answered " << describe(r);
         EXPECT_NEAR(static_cast<double>(w) / static_cast<double>(h), aspect, 0.01 * aspect)
             << describe(proposal) << " answered " << describe(r);
     }
@@ -142,9 +151,61 @@ TEST_P(HostileEditorSizes, OnSizeClampsEverySideAndDrawsThenRecovers) {
     expectSoundAfterwards();
 }
 
-// Sizes of both sides past the limit, given to a view not attached yet (a
-// window that large would not fit an X server's memory): it keeps them
-// clamped, and opens normally once given its size back.
+// Squares past the largest area, forced with onSize: the editor takes the
+// largest square (a window past it costs the X server gigabytes and its
+// first paint seconds) and paints it: the host's window, still at the normal
+// size, shows the editor's top left, the template's background above the
+// centred picture, and its window has that size. A host that asks first
+// gets an answer within the area. Back at the normal size, the picture is
+// the one before.
+TEST_P(HostileEditorSizes, SquaresPastTheLargestAreaAreTakenWithinItAndPainted) {
+    const EditorLayout layout = readEditorLayout(builtBundlePath(GetParam().bundle), *s->controller());
+    ASSERT_GT(layout.templateSize.x, 0);
+    const int marginRows = static_cast<int>(
+        expectedPlacement(layout, kLargestEditorSquare, kLargestEditorSquare, 0).top);
+    ASSERT_GT(marginRows, 0) << "the template is not wider than tall";
+    const auto showsOnlyMargin = [&](const Screenshot& shot) {
+        for (int y = 0; y < std::min(shot.height, marginRows); ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                if (shot.at(x, y) != layout.background) return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_FALSE(showsOnlyMargin(before)) << "the normal picture is more than background";
+    for (const ViewRect& square : {ViewRect{kMin, kMin, kMax, kMax}, ViewRect{0, 0, kMax, kMax},
+                                   ViewRect{0, 0, 40000, 40000}}) {
+        ViewRect asked = square;
+        ASSERT_EQ(session->view()->checkSizeConstraint(&asked), kResultOk);
+        EXPECT_TRUE(withinLargestArea(asked)) << describe(square) << " answered " << describe(asked);
+        ViewRect forced = square;
+        ASSERT_EQ(session->view()->onSize(&forced), kResultOk);
+        EXPECT_TRUE(sameRect(session->size(), ViewRect{0, 0, kLargestEditorSquare, kLargestEditorSquare}))
+            << describe(square) << " became " << describe(session->size());
+    }
+    // Painted, flipped back to the normal size and to the square again a
+    // tick apart: the window's news of each size arrives after the editor
+    // asked for the next.
+    for (const ViewRect& given : {normal, ViewRect{0, 0, 40000, 40000}}) {
+        tickOnce(*session);
+        ViewRect forced = given;
+        ASSERT_EQ(session->view()->onSize(&forced), kResultOk);
+    }
+    EXPECT_TRUE(showsOnlyMargin(settledCapture(*session, showsOnlyMargin))) << "the square is not painted";
+    EXPECT_EQ(session->pluginWindowSize(), std::make_pair(kLargestEditorSquare, kLargestEditorSquare));
+    ViewRect back = normal;
+    ASSERT_EQ(session->view()->onSize(&back), kResultOk);
+    EXPECT_TRUE(drawnAs(*session, before)) << "back at the normal size";
+    ASSERT_TRUE(session->resize(40000, 40000));
+    EXPECT_TRUE(withinLargestArea(session->size())) << describe(session->size());
+    EXPECT_EQ(session->windowWidth(), session->size().getWidth());
+    EXPECT_EQ(session->windowHeight(), session->size().getHeight());
+    expectSoundAfterwards();
+}
+
+// Sizes of both sides past the limit, given to a view not attached yet: it
+// keeps them within the largest area, and opens normally once given its
+// size back.
 TEST_P(HostileEditorSizes, OnSizeBeforeAttachClampsBothSides) {
     IPlugView* view = s->controller()->createView("editor");
     ASSERT_NE(view, nullptr);
@@ -153,7 +214,8 @@ TEST_P(HostileEditorSizes, OnSizeBeforeAttachClampsBothSides) {
         ASSERT_EQ(view->onSize(&r), kResultOk) << describe(given);
         ViewRect size{};
         ASSERT_EQ(view->getSize(&size), kResultOk);
-        EXPECT_TRUE(sameRect(size, ViewRect{0, 0, 32767, 32767})) << describe(given) << " became " << describe(size);
+        EXPECT_TRUE(sameRect(size, ViewRect{0, 0, kLargestEditorSquare, kLargestEditorSquare}))
+            << describe(given) << " became " << describe(size);
     }
     ViewRect back = normal;
     ASSERT_EQ(view->onSize(&back), kResultOk);

@@ -1,14 +1,16 @@
 // The battery's editor cases, every bundle's editor open in our host on a
 // virtual X display: a host that closes the editor from inside an edit
 // callback (hosts do close windows in reaction to edits), at each of begin,
-// perform and end, during a drag of a knob and a click on a button; a
+// perform and end, during a drag of a knob and a click on a button, with the
+// events read on the connection's notification or in the timer's tick; a
 // hundred opens and closes while a second editor stays open, and views of one
 // controller closing while another stays open, with the heap where it was;
-// and an editor that draws again after a size cairo cannot hold.
+// and an editor that draws again after cairo refused a surface.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -132,6 +134,7 @@ protected:
         std::string error;
         auto session = EditorSession::open(s->controller(), error);
         ASSERT_NE(session, nullptr) << error;
+        session->runLoop().setDescriptorsSilent(timerOnly);
         const Targets targets = targetsOf(GetParam(), *s->controller(), session->windowWidth());
         session->runTicks(1);
         handler->closeAt = kind;
@@ -147,12 +150,15 @@ protected:
         ++closes;
     }
 
+    void closeAtEachEdit();
+
     BundleSession s;
     host::Ref<ClosingHandler> handler;
+    bool timerOnly = false;  // the run loop never reports the editor's connection readable
     int closes = 0;
 };
 
-TEST_P(HostileEditorClose, TheHostRemovesTheViewInsideEachEditCallback) {
+void HostileEditorClose::closeAtEachEdit() {
     const auto drag = [](EditorSession& session, const Targets& t) {
         ASSERT_GE(t.knob.first, 0) << "no knob in the description";
         session.drag(t.knob.first, t.knob.second, t.knob.first, t.knob.second - 40, 4);
@@ -169,6 +175,16 @@ TEST_P(HostileEditorClose, TheHostRemovesTheViewInsideEachEditCallback) {
         closeDuring(kind, "click", click);
     }
     EXPECT_GE(closes, 4) << "a drag closes at each of begin, perform and end, a click at least at begin";
+}
+
+TEST_P(HostileEditorClose, TheHostRemovesTheViewInsideEachEditCallback) { closeAtEachEdit(); }
+
+// A host whose descriptor notifications never arrive: the editor reads its
+// X events in its timer's tick, so each edit, and the removal inside it,
+// happens inside onTimer.
+TEST_P(HostileEditorClose, TheHostRemovesTheViewInsideAnEditItsTimerDelivered) {
+    timerOnly = true;
+    closeAtEachEdit();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileEditorClose, testing::ValuesIn(kHostileRows), rowName);
@@ -263,12 +279,13 @@ TEST_P(HostileEditorViewsOfOneController, EachClosesWhileAnotherStaysOpen) {
 INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileEditorCycles, testing::ValuesIn(kHostileRows), rowName);
 INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileEditorViewsOfOneController, testing::ValuesIn(kHostileRows), rowName);
 
-// A window side past what a cairo surface holds (32767) leaves the editor's
-// surfaces failed; back at its own size the editor must draw again: values
-// the host then sets show (the window keeps the old pixels otherwise).
+// A surface cairo refuses (as it refuses a side past 32767 pixels; the
+// editor never asks for one, so the test has it refused) stays failed: the
+// editor must make fresh surfaces and draw again. Values the host then sets
+// show (a failed surface keeps the old pixels on the screen).
 class HostileEditorSurfaces : public testing::TestWithParam<HostileRow> {};
 
-TEST_P(HostileEditorSurfaces, BackFromASizeCairoCannotHoldTheEditorDrawsAgain) {
+TEST_P(HostileEditorSurfaces, AfterASurfaceCairoRefusedTheEditorDrawsAgain) {
     BundleSession s = startBundle(GetParam(), 48000.0);
     ASSERT_TRUE(s);
     std::string error;
@@ -277,10 +294,10 @@ TEST_P(HostileEditorSurfaces, BackFromASizeCairoCannotHoldTheEditorDrawsAgain) {
     session->runTicks(1);
     const int width = session->windowWidth(), height = session->windowHeight();
     const host::Screenshot before = session->capture();
-    // One side past the limit, the other thin: the editor clamps the long side
-    // to 32767, and a paint of that strip stays cheap (a square would be gigabytes).
-    ViewRect huge{0, 0, 40000, 40};
-    ASSERT_EQ(session->view()->onSize(&huge), kResultOk);
+    setenv("ZANTREL_EDITOR_SURFACE_REFUSED", "1", 1);
+    ViewRect wider{0, 0, width + 40, height};
+    ASSERT_EQ(session->view()->onSize(&wider), kResultOk);
+    unsetenv("ZANTREL_EDITOR_SURFACE_REFUSED");
     session->runTicks(1);
     ViewRect normal{0, 0, width, height};
     ASSERT_EQ(session->view()->onSize(&normal), kResultOk);
