@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "tests/support/signals.h"
+#include "tests/support/system_bundles.h"
 
 namespace zantrel::host {
 namespace {
 
-const std::string kEq = "/usr/lib/vst3/ZamEQ2.vst3";
-const std::string kComp = "/usr/lib/vst3/ZamComp.vst3";
+using test::kComp;
+using test::kEq;
 
 TEST(Render, LevelsInDbfs) {
     const auto sine = test::sine(1000.0, 48000.0, 48000, 1.0);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tests/plugins/hostile/hostile_support.h"
+#include "tests/support/numbers.h"
 
 namespace zantrel::test {
 namespace {
@@ -19,8 +20,6 @@ struct BadRate {
     double rate;
     double runsAt;  // the rate the signal path takes it as
 };
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Every plug-in clamps the rate to 22050..192000 Hz for its signal path, NaN
 // to the lowest rate.
