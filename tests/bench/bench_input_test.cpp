@@ -1,9 +1,10 @@
 // The benchmark's voice makes every bundle do its work at its defaults, so a
 // figure measured on it is never one of an idle path: through our host, each
-// bundle's output differs from its input and from silence (the key detector,
-// which passes its input untouched, reports a key instead), and the dynamics
-// effects report a cut. The worst-case inputs reach every bundle and come
-// out finite and within range.
+// bundle's output differs from silence and from its input delayed by the
+// latency the bundle reports (so a dry path that is only late does not pass
+// for work; the key detector, which passes its input untouched, reports a key
+// instead), and the dynamics effects report a cut. The worst-case inputs
+// reach every bundle and come out finite and within range.
 
 #include "bench/bench_input.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -54,6 +56,7 @@ void PrintTo(const BenchBundle& b, std::ostream* os) { *os << b.bundle; }
 struct Rendered {
     StereoSignal out;
     double largestWork = 0.0;  // the largest value any of the work meters sent
+    uint32_t latency = 0;      // in samples, as the bundle reports it to the host
 };
 
 // The signal through the bundle at its defaults, stereo 48 kHz in the
@@ -63,6 +66,7 @@ Rendered render(const BenchBundle& b, const StereoSignal& in) {
     BundleSession s = openSession(b.bundle, bench::kRate, 2, bench::kBlock);
     EXPECT_TRUE(s) << b.bundle;
     if (!s) return r;
+    r.latency = s->latency();
     r.out = {std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
     for (size_t at = 0; at + bench::kBlock <= in.left.size(); at += bench::kBlock) {
         const float* inputs[] = {in.left.data() + at, in.right.data() + at};
@@ -75,6 +79,13 @@ Rendered render(const BenchBundle& b, const StereoSignal& in) {
         }
     }
     return r;
+}
+
+// `x` later by `samples`, silence before it, cut to its length.
+std::vector<float> delayed(const std::vector<float>& x, uint32_t samples) {
+    std::vector<float> out(x.size(), 0.0f);
+    for (size_t n = samples; n < x.size(); ++n) out[n] = x[n - samples];
+    return out;
 }
 
 double rmsOf(const std::vector<float>& x, const std::vector<float>* minus = nullptr) {
@@ -93,15 +104,19 @@ TEST_P(BenchInput, TheVoiceMakesTheBundleWorkAtItsDefaults) {
     const StereoSignal voice = bench::voiceLike();
     const Rendered r = render(b, voice);
     const double level = std::min(rmsOf(r.out.left), rmsOf(r.out.right));
-    const double change = std::min(rmsOf(r.out.left, &voice.left), rmsOf(r.out.right, &voice.right));
-    std::printf("%s: output RMS %.2f dBFS, change RMS %.2f dBFS, largest work meter %.3f\n", b.bundle,
-                20.0 * std::log10(level), 20.0 * std::log10(change), r.largestWork);
+    const std::vector<float> lateLeft = delayed(voice.left, r.latency);
+    const std::vector<float> lateRight = delayed(voice.right, r.latency);
+    const double change = std::min(rmsOf(r.out.left, &lateLeft), rmsOf(r.out.right, &lateRight));
+    std::printf("%s: output RMS %.2f dBFS, change RMS %.2f dBFS against the input %u samples late, "
+                "largest work meter %.3f\n",
+                b.bundle, 20.0 * std::log10(level), 20.0 * std::log10(change), r.latency, r.largestWork);
     EXPECT_GT(level, 1e-3) << "the output is close to silence";  // -60 dBFS
     if (b.passesAudio) {
         EXPECT_EQ(r.out.left, voice.left);
         EXPECT_EQ(r.out.right, voice.right);
     } else {
-        EXPECT_GT(change, 1e-3) << "the output is close to the input";  // -60 dBFS
+        EXPECT_GT(change, 1e-3) << "the output is close to the input " << r.latency  // -60 dBFS
+                                << " samples late";
     }
     if (b.workMeters) {
         EXPECT_GT(r.largestWork, 0.0) << "the meters never showed the effect's work";

@@ -13,7 +13,7 @@
 #include "dsp/sample_guard.h"
 #include "tests/support/signals.h"
 
-namespace zantrel {
+namespace zantrel::auto_key_test {
 namespace {
 
 using Notes = std::vector<int>;
@@ -428,4 +428,4 @@ TEST(AutoKeyAnalysis, TuningFollowsTheReferenceA4) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::auto_key_test

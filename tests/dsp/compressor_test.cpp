@@ -9,14 +9,15 @@
 
 #include "dsp/fx_engine.h"
 #include "tests/support/dynamics_run.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 
-namespace zantrel {
+namespace zantrel::compressor_test {
 namespace {
 
 using test::runDynamics;
 
-constexpr double kRate = 48000.0;
+using test::kRate;
 enum Row { threshold, ratio, knee, attack, release, makeup, scFilter, mix, output };
 
 FxControls controls(std::initializer_list<std::pair<Row, double>> changes) {
@@ -267,4 +268,4 @@ TEST(FxCompressor, EngineResetReproducesAFreshRun) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::compressor_test

@@ -10,14 +10,15 @@
 
 #include "dsp/fx_engine.h"
 #include "tests/support/dynamics_run.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 
-namespace zantrel {
+namespace zantrel::de_esser_test {
 namespace {
 
 using test::runDynamics;
 
-constexpr double kRate = 48000.0;
+using test::kRate;
 enum Row { frequency, threshold, ratio, maxCut, attack, release, listen, mix, output };
 
 FxControls controls(std::initializer_list<std::pair<Row, double>> changes) {
@@ -179,4 +180,4 @@ TEST(FxDeEsser, EngineResetReproducesAFreshRun) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::de_esser_test

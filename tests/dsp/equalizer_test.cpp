@@ -10,7 +10,7 @@
 #include "tests/support/engine_run.h"
 #include "tests/support/signals.h"
 
-namespace zantrel {
+namespace zantrel::equalizer_test {
 namespace {
 
 enum Row { highPass = 0, lowFreq, lowGain, midFreq, midGain, midQ, airFreq, airGain, mix, output };
@@ -170,4 +170,4 @@ TEST(FxEqualizer, IdentityUntilConfiguredAndResetKeepsCoefficients) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::equalizer_test

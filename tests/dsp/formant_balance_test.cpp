@@ -8,12 +8,13 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 
 namespace zantrel {
 namespace {
 
-constexpr double kRate = 48000.0;
+using test::kRate;
 
 // Runs wet and dry = k * wet through a fresh filter; returns output / wet at the
 // largest late sample, where every envelope has settled.

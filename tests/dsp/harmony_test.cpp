@@ -9,7 +9,7 @@
 #include "dsp/fx_engine.h"
 #include "tests/support/signals.h"
 
-namespace zantrel {
+namespace zantrel::harmony_test {
 namespace {
 
 enum Row { kKey, kScale, kVoiceA, kVoiceB, kLevelA, kLevelB, kWidth, kMix, kOutput };
@@ -205,4 +205,4 @@ TEST(FxHarmony, WidthPansTheVoices) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::harmony_test

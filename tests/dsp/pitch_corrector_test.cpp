@@ -6,12 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/notes.h"
 #include "tests/support/signals.h"
 
-namespace zantrel {
+namespace zantrel::pitch_corrector_test {
 namespace {
 
-double hzOfNote(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
+using test::hzOfNote;
 
 std::unique_ptr<PitchCorrector> freshCorrector(double rate) {
     auto c = std::make_unique<PitchCorrector>();
@@ -384,4 +385,4 @@ TEST(PitchCorrector, NoClickWhenTheRatioCrossesOne) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::pitch_corrector_test

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/notes.h"
+
 namespace zantrel {
 namespace {
 
-double hzOfNote(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
+using test::hzOfNote;
 
 TEST(PitchTarget, WorkedExampleOnANewNote) {
     const PitchTarget t = choosePitchTarget(227.0, PitchControls{}, NoteHold{});

@@ -31,7 +31,7 @@ std::atomic<long> allocationCount{0};
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
 [[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
-namespace zantrel {
+namespace zantrel::reverb_test {
 namespace {
 
 enum Row { predelayMs, roomSize, decaySeconds, dampingHz, diffusion, width, mix, outputDb };
@@ -272,4 +272,4 @@ TEST(FxReverb, LinesOutOfStepSoundLikeLinesInStep) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::reverb_test

@@ -12,14 +12,15 @@
 
 #include "dsp/fast_math.h"
 #include "dsp/math_constants.h"
+#include "tests/support/numbers.h"
 #include "tests/support/signals.h"
 #include "tests/support/sox.h"
 #include "tests/support/voice_sample.h"
 
-namespace zantrel {
+namespace zantrel::vocal_doubler_test {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
 
 struct Stereo {
     std::vector<float> left;
@@ -598,4 +599,4 @@ TEST(VocalDoublerFaults, BypassPassesTheRawInputWhileTheVoicesRunOn) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::vocal_doubler_test

@@ -10,7 +10,7 @@
 #include "tests/support/engine_run.h"
 #include "tests/support/signals.h"
 
-namespace zantrel {
+namespace zantrel::vocoder_test {
 namespace {
 
 enum Row { carrier, attackMs, releaseMs, brightness, noiseAmount, gateDb, width, mix, outputDb };
@@ -164,4 +164,4 @@ TEST(FxVocoder, EveryResetGivesTheSameOutput) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::vocoder_test

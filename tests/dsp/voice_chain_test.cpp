@@ -14,14 +14,15 @@
 #include "dsp/fast_math.h"
 #include "dsp/math_constants.h"
 #include "dsp/voice_chain_parts.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 #include "tests/support/sox.h"
 #include "tests/support/voice_sample.h"
 
-namespace zantrel {
+namespace zantrel::voice_chain_test {
 namespace {
 
-constexpr double kRate = 48000.0;
+using test::kRate;
 using Signal = std::vector<float>;
 
 // Every stage but the high-pass transparent: no de-essing, flat presence,
@@ -554,4 +555,4 @@ TEST(VoiceChainFaults, BypassPassesTheRawInputAndFreezesTheState) {
 }
 
 }  // namespace
-}  // namespace zantrel
+}  // namespace zantrel::voice_chain_test

@@ -8,13 +8,14 @@
 #include <cmath>
 
 #include "tests/support/signals.h"
+#include "tests/support/system_bundles.h"
 
 namespace zantrel::host {
 namespace {
 
 constexpr double kRate = 48000.0;
-const std::string kEq = "/usr/lib/vst3/ZamEQ2.vst3";
-const std::string kComp = "/usr/lib/vst3/ZamComp.vst3";
+using test::kComp;
+using test::kEq;
 // ZamEQ2's master gain: 0.5 is 0 dB, 0.75 is +6 dB.
 constexpr Vst::ParamID kEqMaster = 13;
 // ZamComp's threshold, ratio and its read-only output level meter.

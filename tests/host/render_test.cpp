@@ -5,12 +5,13 @@
 #include <cmath>
 
 #include "tests/support/signals.h"
+#include "tests/support/system_bundles.h"
 
 namespace zantrel::host {
 namespace {
 
-const std::string kEq = "/usr/lib/vst3/ZamEQ2.vst3";
-const std::string kComp = "/usr/lib/vst3/ZamComp.vst3";
+using test::kComp;
+using test::kEq;
 const std::string kRecorderForRender = std::string(ZANTREL_FAKE_BUNDLE_DIR) + "/Recorder.vst3";
 
 TEST(Render, LevelsInDbfs) {

@@ -4,18 +4,13 @@
 
 #include <limits>
 
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 #include "tests/support/voice_sample.h"
 
 namespace zantrel::test {
 
 using namespace Steinberg;
-
-namespace {
-
-constexpr double kRate = 48000.0;
-
-}  // namespace
 
 BlockBuffers::BlockBuffers() : left(sine(440.0, kRate, 256, 0.5)), right(sine(660.0, kRate, 256, 0.5)) {}
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tests/support/notes.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {
@@ -23,8 +24,6 @@ constexpr double kPitchStretchSeconds = 0.1;
 constexpr double kPitchHopSeconds = 0.05;
 constexpr double kLevelStretchSeconds = 0.02;  // at least; whole periods of the note
 constexpr double kSearchRatio = 1.04;          // the pitch is searched within +-68 cents
-
-double hzOf(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
 
 // A glottal-like series: harmonics falling 6 dB an octave below 5 kHz.
 double voiceLikeSample(double phase, double hz) {
@@ -56,7 +55,7 @@ NotePhrase notePhrase(double sampleRate, NoteWave wave, bool low) {
         n.note = (low ? kLowNotes : kNotes)[k];
         n.sungNote = n.note + kDetune[k];
         n.onset = gapFrames + k * (noteFrames + gapFrames);
-        const double hz = hzOf(n.sungNote);
+        const double hz = hzOfNote(n.sungNote);
         const double step = kTwoPi * hz / sampleRate;
         for (int i = 0; i < noteFrames; ++i) {
             const double phase = step * i;
@@ -76,7 +75,7 @@ std::vector<NoteFigures> measureNotes(const NotePhrase& phrase, const std::vecto
     std::vector<NoteFigures> figures;
     for (const PhraseNote& n : phrase.notes) {
         NoteFigures f;
-        const double hz = hzOf(n.note);
+        const double hz = hzOfNote(n.note);
         const int begin = n.onset + delay + static_cast<int>(fromSeconds * sampleRate);
         const int end = std::min(n.onset + delay + static_cast<int>(toSeconds * sampleRate),
                                  static_cast<int>(output.size()));

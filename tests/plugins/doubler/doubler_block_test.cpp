@@ -9,7 +9,9 @@
 
 #include "dsp/vocal_doubler.h"
 #include "tests/support/block_checks.h"
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
+#include "tests/support/numbers.h"
 #include "tests/support/voice_sample.h"
 
 namespace zantrel::test {
@@ -19,7 +21,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using host::ParamPoint;
 
-constexpr const char* kBundle = "ZantrelDoubler";
 constexpr ParamID kBypass = 10;
 
 // Normalised settings unlike the defaults: delays 26.28 and 6.53 ms, wide
@@ -72,7 +73,8 @@ TEST_P(DoublerVoice, SoundsLikeTheEngineInAnyBlockSize) {
     const auto& [rate, channels] = GetParam();
     const Channels voice = voiceChannels(rate, channels);
     const Channels expected = engineRun(voice, rate, kSettings);
-    EXPECT_EQ(firstDifference(expectSameInAnyBlockSize(kBundle, rate, voice, settingPoints(kSettings)), expected), -1);
+    EXPECT_EQ(firstDifference(expectSameInAnyBlockSize(kDoublerBundle, rate, voice, settingPoints(kSettings)), expected),
+              -1);
     // The voices are heard: the output is not the dry voice.
     EXPECT_NE(firstDifference(expected, voice), -1);
 }
@@ -84,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, DoublerVoice,
 // The defaults the processor starts with map to the engine exactly as these.
 TEST(DoublerBlock, DefaultsSoundAsTheirMappedControls) {
     const Channels voice = stereoVoice(48000.0);
-    BundleSession s = openSession(kBundle, 48000.0, 2, 512);
+    BundleSession s = openSession(kDoublerBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
     const std::vector<double> defaults = {18.0 / 79, 1.2 / 6, 5.0 / 6, 33.0 / 79, 0.3, 5.0 / 6, 0.5, 0.85, 0.45, 0.5, 0};
     EXPECT_EQ(firstDifference(render(*s.plugin, voice, 512), engineRun(voice, 48000.0, defaults)), -1);
@@ -92,7 +94,7 @@ TEST(DoublerBlock, DefaultsSoundAsTheirMappedControls) {
 
 // Bypassed, the raw input comes out: samples beyond +-8 and NaN included.
 TEST(DoublerBlock, BypassPassesTheRawInput) {
-    BundleSession s = openSession(kBundle, 48000.0, 2, 512);
+    BundleSession s = openSession(kDoublerBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
     Channels in = stereoVoice(48000.0);
     in[0][100] = 9.5f;
@@ -102,11 +104,9 @@ TEST(DoublerBlock, BypassPassesTheRawInput) {
     EXPECT_EQ(firstDifference(out, in), -1);
 }
 
-TEST(DoublerBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) { expectNaNEntersAsSilence(kBundle, {}); }
+TEST(DoublerBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) { expectNaNEntersAsSilence(kDoublerBundle, {}); }
 
 // --- Parameter intake, read back through the saved state -----------------
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const IntakeCase kIntake[] = {
     {"LastPointWins", {{3, 0, 0.2}, {3, 9, 0.7}}, 64, 3, 0.7},
@@ -121,7 +121,7 @@ const IntakeCase kIntake[] = {
 
 class DoublerIntake : public testing::TestWithParam<IntakeCase> {};
 
-TEST_P(DoublerIntake, StoresWhatTheStateThenShows) { expectIntake(kBundle, GetParam()); }
+TEST_P(DoublerIntake, StoresWhatTheStateThenShows) { expectIntake(kDoublerBundle, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoublerIntake, testing::ValuesIn(kIntake),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -142,14 +142,14 @@ const RefusedCase kRefused[] = {
 class DoublerRefusedBlock : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(DoublerRefusedBlock, KeepsItsChangesAndLeavesEverythingElse) {
-    expectRefusedBlock(kBundle, GetParam(), {8, 0, 1.0});
+    expectRefusedBlock(kDoublerBundle, GetParam(), {8, 0, 1.0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoublerRefusedBlock, testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DoublerBlock, BlocksWithoutBusesEndWithSuccess) {
-    BundleSession s = openSession(kBundle, 48000.0, 2, 512);
+    BundleSession s = openSession(kDoublerBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
     expectBlocksWithoutBusesSucceed(*s.plugin);
 }
@@ -163,7 +163,7 @@ std::vector<ShapeCase> shapes() {
 
 class DoublerBlockShape : public testing::TestWithParam<ShapeCase> {};
 
-TEST_P(DoublerBlockShape, SoundsLikeItsRegularCounterpart) { expectShapeLikeReference(kBundle, GetParam(), {}); }
+TEST_P(DoublerBlockShape, SoundsLikeItsRegularCounterpart) { expectShapeLikeReference(kDoublerBundle, GetParam(), {}); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoublerBlockShape, testing::ValuesIn(shapes()),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoublerBlockShape, testing::ValuesIn(shapes()),
 // never flags the second channel.
 TEST(DoublerBlock, SilenceFlagsFollowEachOutputChannel) {
     const std::vector<ParamPoint> dry = {{8, 0, 0.0}};
-    expectSilenceFlags(kBundle, {
+    expectSilenceFlags(kDoublerBundle, {
                                     {"stereo silence", 2, 0.0f, 0.0f, true, {}, 3u},
                                     {"dry left only", 2, 0.5f, 0.0f, true, dry, 2u},
                                     {"dry right only", 2, 0.0f, 0.5f, true, dry, 1u},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/vocal_doubler.h"
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 #include "tests/support/meter_checks.h"
 #include "tests/support/voice_sample.h"
@@ -18,7 +19,6 @@ namespace {
 using namespace Steinberg;
 using host::ParamPoint;
 
-constexpr const char* kBundle = "ZantrelDoubler";
 constexpr int32 kBlock = 512;
 enum MeterId : Vst::ParamID { inputPeak = 11, outputPeak = 12, voiceAPeak = 13, voiceBPeak = 14 };
 
@@ -35,7 +35,7 @@ std::map<Vst::ParamID, double> block(host::PluginInstance& plugin, const float* 
 TEST(DoublerMeters, FollowTheVoiceBlockByBlock) {
     constexpr double kRate = 48000.0;
     const Channels voice = stereoVoice(kRate);
-    BundleSession s = openSession(kBundle, kRate, 2, kBlock);
+    BundleSession s = openSession(kDoublerBundle, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     VocalDoubler engine;
     engine.reset(kRate);
@@ -76,7 +76,7 @@ TEST(DoublerMeters, FollowTheVoiceBlockByBlock) {
 // reads 1. In silence the input meter then sinks by 0.82 a block, every step
 // sent while it still moves by 0.002 or more, and rests near 0.011.
 TEST(DoublerMeters, FallBy082PerBlockAndRest) {
-    BundleSession s = openSession(kBundle, 48000.0, 2, kBlock);
+    BundleSession s = openSession(kDoublerBundle, 48000.0, 2, kBlock);
     ASSERT_TRUE(s);
     std::vector<float> loud(kBlock, 1.0f), silence(kBlock, 0.0f), outL(kBlock), outR(kBlock);
     const auto first = block(*s.plugin, loud.data(), loud.data(), outL, outR);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "tests/support/bundle_checks.h"
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 #include "tests/support/state_checks.h"
 
@@ -17,19 +18,19 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr const char* kBundle = "ZantrelDoubler";
-
 constexpr uint32_t kProcessorWords[4] = {0x328ED662, 0x03844E07, 0x990E72DB, 0xB05D1791};
 constexpr uint32_t kControllerWords[4] = {0x02FA6405, 0x78D14DE1, 0xB1257A0B, 0x8E1CBC16};
 
 TEST(DoublerSetUp, FactoryShowsTheDoublersRow) {
-    expectFactoryRow(kBundle, {"Zantrel Doubler", "Fx|Modulation", "0.1.1", kProcessorWords, kControllerWords});
+    expectFactoryRow(kDoublerBundle, {"Zantrel Doubler", "Fx|Modulation", "0.1.1", kProcessorWords, kControllerWords});
 }
 
-TEST(DoublerSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) { expectVocalBuses(kBundle, "Doubled vocal"); }
+TEST(DoublerSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) {
+    expectVocalBuses(kDoublerBundle, "Doubled vocal");
+}
 
 TEST(DoublerSetUp, ReportsNoLatencyAndATailOf150Milliseconds) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kDoublerBundle);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->latency(), 0u);
     EXPECT_EQ(s->tail(), 6615u);  // before any set-up: 44100 Hz
@@ -55,7 +56,7 @@ TEST(DoublerSetUp, ReportsNoLatencyAndATailOf150Milliseconds) {
 }
 
 TEST(DoublerSetUp, ShowsItsFifteenParameters) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kDoublerBundle);
     ASSERT_TRUE(s);
     constexpr int32_t A = ParameterInfo::kCanAutomate;
     constexpr int32_t kMeter = ParameterInfo::kIsReadOnly;
@@ -79,7 +80,7 @@ TEST(DoublerSetUp, ShowsItsFifteenParameters) {
 }
 
 TEST(DoublerSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd11Doubles) {
-    expectFreshState(kBundle,
+    expectFreshState(kDoublerBundle,
                      {18.0 / 79.0, 0.19999999999999998, 5.0 / 6.0, 33.0 / 79.0, 0.3, 5.0 / 6.0, 0.5, 0.85, 0.45, 0.5, 0.0});
 }
 
@@ -88,7 +89,7 @@ TEST(DoublerSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd11Doubles) {
 class DoublerActivation : public testing::TestWithParam<Interruption> {};
 
 TEST_P(DoublerActivation, StartsAfreshOnlyWhereItShould) {
-    const InterruptedRun run = expectRestartOnlyWhereDue(kBundle, GetParam());
+    const InterruptedRun run = expectRestartOnlyWhereDue(kDoublerBundle, GetParam());
     if (GetParam().restarts && !run.after.empty()) {
         EXPECT_NE(firstDifference(run.after, run.continued), -1);
     }

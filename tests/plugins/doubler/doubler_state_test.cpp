@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 #include "tests/support/state_checks.h"
 
@@ -13,8 +14,6 @@ namespace zantrel::test {
 namespace {
 
 using namespace Steinberg;
-
-constexpr const char* kBundle = "ZantrelDoubler";
 
 // Distinct values unlike any default, Bypass on.
 std::vector<double> distinctValues() {
@@ -25,13 +24,13 @@ std::vector<double> distinctValues() {
 }
 
 TEST(DoublerState, RestoresItsSavedStateByteForByteIntoAFreshInstance) {
-    expectStateSurvivesARestore(kBundle, distinctValues());
+    expectStateSurvivesARestore(kDoublerBundle, distinctValues());
 }
 
 // Out of range is clamped, not refused; -0.0 is not below zero and stays;
 // bytes after the 92nd are not read.
 TEST(DoublerState, ClampsOutOfRangeValuesAndIgnoresExtraBytes) {
-    BundleSession s = setUpSession(kBundle);
+    BundleSession s = setUpSession(kDoublerBundle);
     ASSERT_TRUE(s);
     Bytes state = stateStream(1, std::vector<double>(11, -3.0));
     state.insert(state.end(), {0xde, 0xad, 0xbe, 0xef});
@@ -47,14 +46,16 @@ TEST(DoublerState, ClampsOutOfRangeValuesAndIgnoresExtraBytes) {
 }
 
 TEST(DoublerState, RefusedStreamsLeaveBothHalvesUnchanged) {
-    expectCorruptStatesRefused(kBundle, std::vector<double>(11, 0.375), distinctValues(), {0, 5, 10});
+    expectCorruptStatesRefused(kDoublerBundle, std::vector<double>(11, 0.375), distinctValues(), {0, 5, 10});
 }
 
-TEST(DoublerState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) { expectFailedWritesKeepWhatWasWritten(kBundle); }
+TEST(DoublerState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) {
+    expectFailedWritesKeepWhatWasWritten(kDoublerBundle);
+}
 
 // A Bypass change taken in a block without samples is in the next state.
 TEST(DoublerState, ChangesFromAnEmptyBlockAreSaved) {
-    BundleSession s = setUpSession(kBundle);
+    BundleSession s = setUpSession(kDoublerBundle);
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->start());
     ASSERT_EQ(s->processBlock(nullptr, nullptr, 0, {{10, 0, 1.0}, {6, 0, 0.25}}), kResultOk);

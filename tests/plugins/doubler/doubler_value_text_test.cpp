@@ -8,17 +8,16 @@
 #include <string>
 
 #include "tests/support/bundle_checks.h"
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 
 namespace zantrel::test {
 namespace {
 
-constexpr const char* kBundle = "ZantrelDoubler";
-
 // Controls and Bypass show their value clamped to 0..1; the meters show
 // 60 x - 60 of the value as it comes.
 TEST(DoublerValueText, ValuesShowAsTheHostSeesThem) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kDoublerBundle);
     ASSERT_TRUE(s);
     const ShowCase cases[] = {
         {0, 18.0 / 79.0, "19.0"},
@@ -51,7 +50,7 @@ TEST(DoublerValueText, ValuesShowAsTheHostSeesThem) {
 }
 
 TEST(DoublerValueText, TypedTextBecomesANormalisedValueOrIsRefused) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kDoublerBundle);
     ASSERT_TRUE(s);
     const std::string sixtyThree = "12.5" + std::string(59, ' ');
     const TypeCase cases[] = {
@@ -107,7 +106,7 @@ TEST(DoublerValueText, TypedTextBecomesANormalisedValueOrIsRefused) {
 }
 
 TEST(DoublerValueText, DecimalCommaLocaleChangesNothing) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kDoublerBundle);
     ASSERT_TRUE(s);
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup.sh makes this locale";
     EXPECT_EQ(s->valueToString(9, 0.75), "9.0");

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,8 @@
 #include "tests/platform/gui_support/view_pictures.h"
 #include "tests/plugins/doubler_gui/doubler_test_controller.h"
 #include "tests/support/bundle_session.h"
+#include "tests/support/draw_call.h"
+#include "tests/support/numbers.h"
 
 namespace zantrel::test {
 namespace {
@@ -25,17 +26,12 @@ namespace {
 using namespace VSTGUI;
 using Steinberg::Vst::ParamID;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr ParamID kWidth = 7, kInputPeak = 11, kOutputPeak = 12, kVoiceAPeak = 13, kVoiceBPeak = 14;
 
 using Colour = std::array<double, 4>;
 constexpr Colour kBackground{20, 17, 15, 255}, kGrid{69, 56, 47, 255}, kBarBackground{64, 47, 36, 255},
     kMainLevel{249, 101, 30, 255}, kVoiceLevel{230, 160, 55, 255}, kMarker{245, 233, 221, 180};
 
-DrawCall call(const char* name, std::vector<double> values, const std::string& text = {}) {
-    return {name, std::move(values), text, {}};
-}
 DrawCall colour(const char* name, Colour c) { return call(name, {c[0], c[1], c[2], c[3]}); }
 DrawCall rect(double l, double t, double r, double b) { return call("drawRect", {l, t, r, b}, "filled"); }
 DrawCall line(double x0, double y0, double x1, double y1) { return call("drawLine", {x0, y0, x1, y1}); }

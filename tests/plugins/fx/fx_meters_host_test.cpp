@@ -14,6 +14,7 @@
 #include "host/plugin_instance.h"
 #include "plugins/fx/fx_meters.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
+#include "tests/support/notes.h"
 #include "tests/support/signals.h"
 
 namespace zantrel {
@@ -169,8 +170,6 @@ std::vector<float> voicedTone(double f0, int frames) {
     return x;
 }
 
-double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
-
 TEST(FxMetersHost, HarmonyReportsWhatTheOutputSings) {
     test::FxSession l = load("ZantrelHarmony");
     ASSERT_TRUE(l.plugin);
@@ -199,8 +198,8 @@ TEST(FxMetersHost, HarmonyReportsWhatTheOutputSings) {
     EXPECT_EQ(noteB, 57 - 5);
     const double aHz = test::estimatePitchHz(left, kRate, tail, frames);
     const double bHz = test::estimatePitchHz(right, kRate, tail, frames);
-    EXPECT_NEAR(test::centsBetween(aHz, noteHz(noteA)), 0.0, 10.0) << "voice A " << aHz << " Hz";
-    EXPECT_NEAR(test::centsBetween(bHz, noteHz(noteB)), 0.0, 10.0) << "voice B " << bHz << " Hz";
+    EXPECT_NEAR(test::centsBetween(aHz, test::hzOfNote(noteA)), 0.0, 10.0) << "voice A " << aHz << " Hz";
+    EXPECT_NEAR(test::centsBetween(bHz, test::hzOfNote(noteB)), 0.0, 10.0) << "voice B " << bHz << " Hz";
 }
 
 TEST(FxMetersHost, AutoKeySendsAMinorAs22Of24) {

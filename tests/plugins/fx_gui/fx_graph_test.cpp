@@ -17,6 +17,7 @@
 #include "platform/vst3/sdk/editcontroller.h"
 #include "plugins/fx/fx_graph.h"
 #include "tests/platform/gui_support/view_pictures.h"
+#include "tests/support/numbers.h"
 
 namespace zantrel::test {
 namespace {
@@ -24,8 +25,6 @@ namespace {
 using namespace VSTGUI;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Values as a host left them on the controller, any number at all, and the
 // order the view read them in.

@@ -6,10 +6,11 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
 
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/block_checks.h"
+#include "tests/support/numbers.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 #include "tests/support/voice_sample.h"
 
@@ -21,7 +22,6 @@ using namespace Steinberg::Vst;
 using host::NoteOn;
 using host::ParamPoint;
 
-constexpr double kRate = 48000.0;
 constexpr ParamID kBypass = 12;
 // Vocal EQ: mid bell up 12 dB and air shelf down 6 dB, so the voice changes.
 const std::vector<ParamPoint> kEqSettings = {{4, 0, 30.0 / 36.0}, {7, 0, 12.0 / 36.0}};
@@ -49,9 +49,6 @@ INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, EqVoice,
                          rateAndLayoutName);
 
 // --- Parameter intake -----------------------------------------------------
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 // The Vocal EQ has ten controls: IDs 10 and 11 have none.
 const IntakeCase kIntake[] = {

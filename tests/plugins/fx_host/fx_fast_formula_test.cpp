@@ -28,12 +28,12 @@
 #include "tests/plugins/fx_support/control_moves.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/voice_sample.h"
 
 namespace zantrel::test {
 namespace {
 
-constexpr double kRate = 48000.0;
 constexpr double kBound = 1e-6;
 constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;  // below it the mode flushes
 

@@ -17,6 +17,7 @@
 #include "dsp/fx_kind.h"
 #include "tests/plugins/fx_support/fx_bundle.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/notes.h"
 #include "tests/support/signals.h"
 #include "tests/support/spectrum.h"
 #include "tests/support/voice_sample.h"
@@ -65,8 +66,6 @@ constexpr double kMeasureSeconds = 0.25;
 constexpr double kInTuneCents = 3.0;
 constexpr double kCleanDb = 30.0;  // every other line at least this far below
 constexpr double kNeighbourhoodHz = 150.0;
-
-double hzOfNote(int note) { return 440.0 * std::exp2((note - 69) / 12.0); }
 
 // The note `steps` steps of C major from a note of C major.
 int cMajorStep(int note, int steps) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "tests/plugins/hostile/hostile_support.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {
@@ -16,7 +17,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr double kRate = 48000.0;
 constexpr int32 kMaxBlock = 8192;
 constexpr float kUntouched = 9.0f;  // outside -8..8, so a write shows
 

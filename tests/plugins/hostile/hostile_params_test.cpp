@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <random>
 
 #include "tests/plugins/hostile/hostile_support.h"
+#include "tests/support/numbers.h"
+#include "tests/support/sample_rate.h"
 
 namespace zantrel::test {
 namespace {
@@ -18,10 +19,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using host::ParamPoint;
 
-constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 256;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The IDs a host may automate: every listed parameter that is not read-only.
 std::vector<ParamID> writableIds(const BundleSession& s) {

@@ -12,14 +12,14 @@
 #include <sstream>
 
 #include "tests/plugins/hostile/hostile_support.h"
+#include "tests/support/sample_rate.h"
 
-namespace zantrel::test {
+namespace zantrel::test::hostile_state_test {
 namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr double kRate = 48000.0;
 constexpr int32 kBlock = 128;
 
 std::string hex(const Bytes& bytes) {
@@ -233,4 +233,4 @@ TEST_P(HostileState, RandomStreamsAreTakenWholeOrNotAtAll) {
 INSTANTIATE_TEST_SUITE_P(EveryBundle, HostileState, testing::ValuesIn(kHostileRows), rowName);
 
 }  // namespace
-}  // namespace zantrel::test
+}  // namespace zantrel::test::hostile_state_test

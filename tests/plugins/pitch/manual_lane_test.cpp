@@ -10,13 +10,15 @@
 #include <limits>
 #include <random>
 
+#include "tests/support/numbers.h"
+
 namespace zantrel {
 namespace {
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 // The slot of a position as the plain formula has it, without overflow.
 int plainSlot(__int128 position, int64_t length) {

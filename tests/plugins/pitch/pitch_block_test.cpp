@@ -10,6 +10,8 @@
 #include <map>
 
 #include "tests/plugins/pitch_support/pitch_bundle.h"
+#include "tests/support/numbers.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 
 namespace zantrel::test {
@@ -19,10 +21,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using host::ParamPoint;
 
-constexpr double kRate = 48000.0;
 constexpr ParamID kPlayhead = 62;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 std::map<ParamID, double> sentById(const std::vector<ParamPoint>& points) {
     std::map<ParamID, double> out;

@@ -59,14 +59,7 @@ const CorrectionCase kCases[] = {
     {"ReferenceTuningMovesTheNotes", {{kReference, 0, referenceValue(445.0)}}, 68.7, 69, 445.0},
 };
 
-// Every correction, a few cents or a transposition of semitones, lands
-// within 3 cents at every rate: the shifter's taps sweep whole periods of
-// the voice, so their crossfade does not pull the pitch.
-constexpr double kInTuneCents = 3.0;
-
 void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
-
-std::string rateName(double rate) { return std::to_string(static_cast<int>(rate)); }
 
 class PitchCorrection : public testing::TestWithParam<std::tuple<CorrectionCase, double, int32_t>> {};
 

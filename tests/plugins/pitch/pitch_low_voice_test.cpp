@@ -14,10 +14,9 @@
 #include "tests/support/signals.h"
 #include "tests/support/spectrum.h"
 
-namespace zantrel::test {
+namespace zantrel::test::pitch_low_voice_test {
 namespace {
 
-constexpr double kInTuneCents = 3.0;
 constexpr double kCleanDb = 30.0;
 constexpr double kNeighbourhoodHz = 150.0;
 constexpr double kWidestSpan = 2046.0;
@@ -94,4 +93,4 @@ TEST(PitchLowVoiceTones, BelowTheLimitTheOutputIsTheDelayedInput) {
 }
 
 }  // namespace
-}  // namespace zantrel::test
+}  // namespace zantrel::test::pitch_low_voice_test

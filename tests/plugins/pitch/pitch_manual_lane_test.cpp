@@ -11,15 +11,15 @@
 #include <string>
 
 #include "tests/plugins/pitch_support/pitch_bundle.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 
-namespace zantrel::test {
+namespace zantrel::test::pitch_manual_lane_test {
 namespace {
 
 using host::ParamPoint;
 using host::Transport;
 
-constexpr double kRate = 48000.0;
 constexpr int64_t kSlot = 12000;      // 8 s / 32 at 48 kHz
 constexpr int64_t kLoop = 32 * kSlot;
 constexpr int32_t kBlock = 1013;      // prime, so block ends fall all over the slots
@@ -122,4 +122,4 @@ INSTANTIATE_TEST_SUITE_P(Transports, PitchManualLane, testing::ValuesIn(kLaneCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace zantrel::test
+}  // namespace zantrel::test::pitch_manual_lane_test

@@ -19,14 +19,11 @@
 namespace zantrel::test {
 namespace {
 
-constexpr double kInTuneCents = 3.0;
 constexpr double kDeepestDipDb = -1.0;
 
 std::vector<float> renderMono(double rate, const std::vector<float>& in) {
     return renderPitchMono(rate, in, 512, fastestHardTune());
 }
-
-std::string rateName(double rate) { return std::to_string(static_cast<int>(rate)); }
 
 class PitchOnsets : public testing::TestWithParam<std::tuple<double, NoteWave>> {};
 

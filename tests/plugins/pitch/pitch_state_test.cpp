@@ -7,19 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "tests/plugins/pitch_support/pitch_bundle.h"
+#include "tests/support/numbers.h"
 
 namespace zantrel::test {
 namespace {
 
 using Steinberg::kResultFalse;
 using Steinberg::kResultOk;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Distinct values unlike any default at every stored ID; meters 0.
 std::vector<double> distinctValues() {

@@ -10,18 +10,17 @@
 #include <string>
 
 #include "tests/plugins/pitch_support/pitch_bundle.h"
+#include "tests/support/sample_rate.h"
 #include "tests/support/signals.h"
 
-namespace zantrel::test {
+namespace zantrel::test::pitch_transpose_test {
 namespace {
 
 constexpr uint32_t kTranspose = 4;
-constexpr double kRate = 48000.0;
 constexpr double kSeconds = 0.6;
 // Measured once the first analyses have set the ratio.
 constexpr double kMeasureFrom = 0.3;
 constexpr double kMeasureTo = 0.58;
-constexpr double kInTuneCents = 3.0;
 constexpr double kSungNote = 69.0;  // A4, on its note: only the transpose moves it
 constexpr int kHalfSteps = 48;      // v = k / 48: even k a step, odd k half way to the next
 
@@ -67,4 +66,4 @@ TEST(PitchTranspose, ShiftAndTextAgreeAtEveryStepAndHalfStep) {
 }
 
 }  // namespace
-}  // namespace zantrel::test
+}  // namespace zantrel::test::pitch_transpose_test

@@ -6,19 +6,16 @@
 
 #include <clocale>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string>
 
 #include "tests/plugins/pitch_support/pitch_bundle.h"
+#include "tests/support/numbers.h"
 
 namespace zantrel::test {
 namespace {
 
 using Steinberg::Vst::ParamID;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class PitchValueText : public ::testing::Test {
 protected:

@@ -7,22 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "plugins/pitch/manual_pitch_graph.h"
 #include "tests/platform/gui_support/view_pictures.h"
 #include "tests/plugins/pitch_support/pitch_test_controller.h"
+#include "tests/support/draw_call.h"
 #include "tests/support/edit_gestures.h"
+#include "tests/support/numbers.h"
 
-namespace zantrel::test {
+namespace zantrel::test::manual_pitch_graph_test {
 namespace {
 
 using namespace VSTGUI;
 using Steinberg::Vst::ParamID;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr ParamID kManualPitch = 29, kPlayhead = 62;
 constexpr ParamID slotId(int slot) { return 30 + static_cast<ParamID>(slot); }
 double noteValue(int note) { return (note - 35) / 61.0; }
@@ -32,10 +32,6 @@ const CRect kRect{10, 20, 702, 336};
 constexpr double GX = 52, GY = 28, GW = 640, GH = 300;
 double yOf(int note) { return GY + 5.0 * (96 - note); }
 double xOf(int slot) { return GX + 20.0 * slot; }
-
-DrawCall call(const char* name, std::vector<double> values, const std::string& text = {}) {
-    return {name, std::move(values), text, {}};
-}
 
 struct Bar {
     int slot;
@@ -260,4 +256,4 @@ TEST(ManualLaneStroke, AViewWithoutGridHeightWritesNothing) {
 }
 
 }  // namespace
-}  // namespace zantrel::test
+}  // namespace zantrel::test::manual_pitch_graph_test

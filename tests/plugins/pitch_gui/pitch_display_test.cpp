@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +16,9 @@
 #include "plugins/pitch/pitch_display.h"
 #include "tests/platform/gui_support/view_pictures.h"
 #include "tests/plugins/pitch_support/pitch_test_controller.h"
+#include "tests/support/draw_call.h"
 #include "tests/support/edit_gestures.h"
+#include "tests/support/numbers.h"
 
 namespace zantrel::test {
 namespace {
@@ -25,7 +26,6 @@ namespace {
 using namespace VSTGUI;
 using Steinberg::Vst::ParamID;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr ParamID kKey = 0, kScale = 1, kTranspose = 4, kDetected = 7, kTargetNote = 8, kConfidence = 9,
                   kReference = 14;
 constexpr ParamID target(int pitchClass) { return 15 + static_cast<ParamID>(pitchClass); }
@@ -34,9 +34,6 @@ constexpr ParamID target(int pitchClass) { return 15 + static_cast<ParamID>(pitc
 const CRect kRect{10, 20, 440, 320};
 constexpr double L = 10, T = 20, R = 440, B = 320, W = 430, KW = 60, CX = 225;
 
-DrawCall call(const char* name, std::vector<double> values, const std::string& text = {}) {
-    return {name, std::move(values), text, {}};
-}
 DrawCall fill(std::array<double, 4> c) { return call("setFillColor", {c[0], c[1], c[2], c[3]}); }
 DrawCall rect(double l, double t, double r, double b) { return call("drawRect", {l, t, r, b}, "filled"); }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,9 @@
 #include "plugins/pitch/pitch_presets.h"
 #include "tests/platform/gui_support/view_pictures.h"
 #include "tests/plugins/pitch_support/pitch_test_controller.h"
+#include "tests/support/draw_call.h"
 #include "tests/support/edit_gestures.h"
+#include "tests/support/numbers.h"
 
 namespace zantrel::test {
 namespace {
@@ -24,7 +25,6 @@ namespace {
 using namespace VSTGUI;
 using Steinberg::Vst::ParamID;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr ParamID kRetune = 2, kFlex = 3, kMix = 5, kHumanize = 13, kVibrato = 27, kFormant = 28, kManualPitch = 29;
 const CRect kEditor{0, 0, 1080, 720};
 
@@ -45,10 +45,6 @@ const PresetTable kPresets[] = {
     {"Light Blend", "Half-wet pitch blend", {0.65, 0.55, 0.4, 0.5, 0, 0.5}},
 };
 constexpr ParamID kPresetIds[6] = {kRetune, kFlex, kHumanize, kMix, kFormant, kVibrato};
-
-DrawCall call(const char* name, std::vector<double> values, const std::string& text = {}) {
-    return {name, std::move(values), text, {}};
-}
 
 std::vector<DrawCall> header(const std::string& name, bool open) {
     return {call("setFillColor", {25, 37, 39, 255}),     call("drawRect", {690, 54, 1045, 96}, "filled"),

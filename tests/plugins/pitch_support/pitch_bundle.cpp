@@ -61,14 +61,13 @@ double keyValue(int pitchClass) { return pitchClass / 11.0; }
 double transposeValue(int semitones) { return (semitones + 12) / 24.0; }
 double referenceValue(double hz) { return (hz - 430.0) / 20.0; }
 double slotValue(int midiNote) { return (midiNote - 35) / 61.0; }
+std::string rateName(double rate) { return std::to_string(static_cast<int>(rate)); }
 
 std::vector<host::ParamPoint> hardTuning(const std::vector<host::ParamPoint>& more) {
     std::vector<host::ParamPoint> settings = {{3, 0, 0.0}, {2, 0, 0.0}};
     settings.insert(settings.end(), more.begin(), more.end());
     return settings;
 }
-
-double hzOfNote(double note, double referenceHz) { return referenceHz * std::exp2((note - 69.0) / 12.0); }
 
 const std::vector<host::ParamPoint>& fastestHardTune() {
     static const std::vector<host::ParamPoint> settings = {{2, 0, 0.0}, {3, 0, 0.0}, {5, 0, 1.0}};

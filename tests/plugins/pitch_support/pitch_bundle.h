@@ -3,15 +3,21 @@
 // host, its stored IDs and state streams, and tones with a known pitch.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/parameter_changes.h"
 #include "tests/support/bundle_session.h"
+#include "tests/support/notes.h"
 
 namespace zantrel::test {
 
 inline constexpr const char* kPitchBundle = "ZantrelPitchCorrector";
 inline constexpr int32_t kPitchDelay = 1023;  // the dry path's real delay in samples
+// Every correction, a few cents or a transposition of semitones, lands
+// within 3 cents at every rate: the shifter's taps sweep whole periods of
+// the voice, so their crossfade does not pull the pitch.
+inline constexpr double kInTuneCents = 3.0;
 
 // Created and connected, nothing set up.
 BundleSession createPitch();
@@ -34,11 +40,12 @@ double keyValue(int pitchClass);
 double transposeValue(int semitones);
 double referenceValue(double hz);
 double slotValue(int midiNote);
+// A sample rate as part of a test's name.
+std::string rateName(double rate);
 
 // Hard tuning (flex tune 0) at the fastest retune speed, then `more`.
 std::vector<host::ParamPoint> hardTuning(const std::vector<host::ParamPoint>& more = {});
 
-double hzOfNote(double note, double referenceHz = 440.0);
 // Retune speed 0, flex tune 0 and mix 100 %: the fastest hard tuning
 // (chromatic, as by default).
 const std::vector<host::ParamPoint>& fastestHardTune();

@@ -15,6 +15,7 @@
 #include "dsp/voice_chain.h"
 #include "dsp/voice_chain_parts.h"
 #include "tests/support/block_checks.h"
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 #include "tests/support/sox.h"
 #include "tests/support/voice_sample.h"
@@ -26,7 +27,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using host::ParamPoint;
 
-constexpr const char* kBundle = "ZantrelVoiceChain";
 constexpr ParamID kBypass = 9;
 
 // Every stage at work: high-pass 110 Hz, de-ess 80 %, threshold -30 dB at
@@ -110,7 +110,7 @@ std::vector<double> soxLowPass(const std::vector<double>& x, double hz, double r
 TEST(VoiceBlock, AVoiceThroughTheStripIsItsStagesOneAfterAnother) {
     constexpr double kRate = 48000.0;
     const Channels voice = stereoVoice(kRate);
-    BundleSession s = openSession(kBundle, kRate, 2, 512);
+    BundleSession s = openSession(kVoiceChainBundle, kRate, 2, 512);
     ASSERT_TRUE(s);
     const Channels strip = render(*s.plugin, voice, 512, settingPoints(kStrip));
     ASSERT_EQ(strip.size(), 2u);
@@ -157,7 +157,8 @@ TEST_P(VoiceStrip, SoundsLikeItsChainsInAnyBlockSize) {
     const auto& [rate, channels] = GetParam();
     const Channels voice = voiceChannels(rate, channels);
     const Channels expected = engineRun(voice, rate, kStrip);
-    EXPECT_EQ(firstDifference(expectSameInAnyBlockSize(kBundle, rate, voice, settingPoints(kStrip)), expected), -1);
+    EXPECT_EQ(firstDifference(expectSameInAnyBlockSize(kVoiceChainBundle, rate, voice, settingPoints(kStrip)), expected),
+              -1);
     EXPECT_NE(firstDifference(expected, voice), -1);
 }
 
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, VoiceStrip,
 
 TEST(VoiceBlock, DefaultsSoundAsTheirMappedControls) {
     const Channels voice = stereoVoice(44100.0);
-    BundleSession s = openSession(kBundle, 44100.0, 2, 512);
+    BundleSession s = openSession(kVoiceChainBundle, 44100.0, 2, 512);
     ASSERT_TRUE(s);
     const std::vector<double> defaults = {0.2, 0.35, 0.7, 2.0 / 11.0, 0.099, 0.18, 0.5, 0.5, 1.0, 0.0};
     EXPECT_EQ(firstDifference(render(*s.plugin, voice, 512), engineRun(voice, 44100.0, defaults)), -1);
@@ -180,8 +181,8 @@ TEST(VoiceBlock, BypassPassesTheRawInputAndFreezesTheChains) {
     Channels voice = stereoVoice(48000.0);
     voice[0][kBlock + 10] = 9.5f;
     voice[1][kBlock + 20] = std::numeric_limits<float>::quiet_NaN();
-    BundleSession bypassed = openSession(kBundle, 48000.0, 2, kBlock);
-    BundleSession plain = openSession(kBundle, 48000.0, 2, kBlock);
+    BundleSession bypassed = openSession(kVoiceChainBundle, 48000.0, 2, kBlock);
+    BundleSession plain = openSession(kVoiceChainBundle, 48000.0, 2, kBlock);
     ASSERT_TRUE(bypassed && plain);
     const size_t frames = voice[0].size() / kBlock * kBlock;
     Channels outB(2, std::vector<float>(frames)), outP(2, std::vector<float>(frames));
@@ -208,7 +209,9 @@ TEST(VoiceBlock, BypassPassesTheRawInputAndFreezesTheChains) {
     }
 }
 
-TEST(VoiceBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) { expectNaNEntersAsSilence(kBundle, settingPoints(kStrip)); }
+TEST(VoiceBlock, NaNAndHugeSamplesGiveFiniteBoundedOutput) {
+    expectNaNEntersAsSilence(kVoiceChainBundle, settingPoints(kStrip));
+}
 
 // --- Parameter intake, read back through the saved state -----------------
 
@@ -223,7 +226,7 @@ const IntakeCase kIntake[] = {
 
 class VoiceIntake : public testing::TestWithParam<IntakeCase> {};
 
-TEST_P(VoiceIntake, StoresWhatTheStateThenShows) { expectIntake(kBundle, GetParam()); }
+TEST_P(VoiceIntake, StoresWhatTheStateThenShows) { expectIntake(kVoiceChainBundle, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoiceIntake, testing::ValuesIn(kIntake),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -239,7 +242,7 @@ const RefusedCase kRefused[] = {
 class VoiceRefusedBlock : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(VoiceRefusedBlock, KeepsItsChangesAndLeavesEverythingElse) {
-    expectRefusedBlock(kBundle, GetParam(), {6, 0, 1.0});
+    expectRefusedBlock(kVoiceChainBundle, GetParam(), {6, 0, 1.0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoiceRefusedBlock, testing::ValuesIn(kRefused),
@@ -264,13 +267,15 @@ std::vector<ShapeCase> shapes() {
 
 class VoiceBlockShape : public testing::TestWithParam<ShapeCase> {};
 
-TEST_P(VoiceBlockShape, SoundsLikeItsRegularCounterpart) { expectShapeLikeReference(kBundle, GetParam(), {}); }
+TEST_P(VoiceBlockShape, SoundsLikeItsRegularCounterpart) {
+    expectShapeLikeReference(kVoiceChainBundle, GetParam(), {});
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, VoiceBlockShape, testing::ValuesIn(shapes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoiceBlock, BlocksWithoutBusesEndWithSuccess) {
-    BundleSession s = openSession(kBundle, 48000.0, 2, 512);
+    BundleSession s = openSession(kVoiceChainBundle, 48000.0, 2, 512);
     ASSERT_TRUE(s);
     expectBlocksWithoutBusesSucceed(*s.plugin);
 }
@@ -278,7 +283,7 @@ TEST(VoiceBlock, BlocksWithoutBusesEndWithSuccess) {
 // A channel is flagged silent when every sample it got is below 1e-9; a
 // channel that did not run, and mono's second, are never flagged.
 TEST(VoiceBlock, SilenceFlagsFollowEachOutputChannel) {
-    expectSilenceFlags(kBundle, {
+    expectSilenceFlags(kVoiceChainBundle, {
                                     {"stereo silence", 2, 0.0f, 0.0f, true, {}, 3u},
                                     {"left only", 2, 0.5f, 0.0f, true, {}, 2u},
                                     {"right only", 2, 0.0f, 0.5f, true, {}, 1u},

@@ -10,6 +10,7 @@
 
 #include "dsp/voice_chain.h"
 #include "host/parameter_changes.h"
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 #include "tests/support/meter_checks.h"
 #include "tests/support/voice_sample.h"
@@ -20,7 +21,6 @@ namespace {
 using namespace Steinberg;
 using host::ParamPoint;
 
-constexpr const char* kBundle = "ZantrelVoiceChain";
 constexpr int32 kBlock = 512;
 enum MeterId : Vst::ParamID { inputPeak = 10, outputPeak = 11, gainReduction = 12 };
 
@@ -37,7 +37,7 @@ std::map<Vst::ParamID, double> block(host::PluginInstance& plugin, const float* 
 TEST(VoiceMeters, FollowTheVoiceBlockByBlock) {
     constexpr double kRate = 48000.0;
     const Channels voice = stereoVoice(kRate);
-    BundleSession s = openSession(kBundle, kRate, 2, kBlock);
+    BundleSession s = openSession(kVoiceChainBundle, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     Controls defaults;  // the processor's defaults mapped as it maps them
     defaults.highPass = 20 + 300 * 0.2;
@@ -86,7 +86,7 @@ TEST(VoiceMeters, SteadyReductionOf6DbReadsAQuarterAndFallsInSilence) {
     std::vector<float> square(kBlock), silence(kBlock, 0.0f), outL(kBlock), outR(kBlock);
     for (size_t n = 0; n < square.size(); ++n) square[n] = n % 2 == 0 ? amplitude : -amplitude;
 
-    BundleSession s = openSession(kBundle, kRate, 2, kBlock);
+    BundleSession s = openSession(kVoiceChainBundle, kRate, 2, kBlock);
     ASSERT_TRUE(s);
     std::map<Vst::ParamID, double> last;
     for (int i = 0; i < 20; ++i) {
@@ -112,7 +112,7 @@ TEST(VoiceMeters, SteadyReductionOf6DbReadsAQuarterAndFallsInSilence) {
 // A block whose buses share no channel processes nothing but still ends
 // with success, clears the silence flags and lets every meter fall.
 TEST(VoiceMeters, ABlockWithoutACommonChannelStillLetsTheMetersFall) {
-    BundleSession s = openSession(kBundle, 48000.0, 2, kBlock);
+    BundleSession s = openSession(kVoiceChainBundle, 48000.0, 2, kBlock);
     ASSERT_TRUE(s);
     std::vector<float> loud(kBlock, 0.5f), outL(kBlock), outR(kBlock);
     const auto first = block(*s.plugin, loud.data(), loud.data(), outL, outR);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "tests/support/bundle_checks.h"
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 #include "tests/support/state_checks.h"
 
@@ -16,19 +17,20 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-constexpr const char* kBundle = "ZantrelVoiceChain";
-
 constexpr uint32_t kProcessorWords[4] = {0x992DC6C5, 0xCA5F4F4C, 0xB2038FF6, 0x781A24CF};
 constexpr uint32_t kControllerWords[4] = {0xD7814AAD, 0x0DF74A25, 0xAB39EE8B, 0x0B14B812};
 
 TEST(VoiceSetUp, FactoryShowsTheVoiceChainsRow) {
-    expectFactoryRow(kBundle, {"Zantrel Voice Chain", "Fx|Dynamics|Filter", "0.1.1", kProcessorWords, kControllerWords});
+    expectFactoryRow(kVoiceChainBundle,
+                     {"Zantrel Voice Chain", "Fx|Dynamics|Filter", "0.1.1", kProcessorWords, kControllerWords});
 }
 
-TEST(VoiceSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) { expectVocalBuses(kBundle, "Processed vocal"); }
+TEST(VoiceSetUp, DeclaresAStereoPairOfBusesAndTakesMonoOrStereoPairs) {
+    expectVocalBuses(kVoiceChainBundle, "Processed vocal");
+}
 
 TEST(VoiceSetUp, ReportsNoLatencyAndNoTail) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kVoiceChainBundle);
     ASSERT_TRUE(s);
     const struct {
         double rate;
@@ -44,7 +46,7 @@ TEST(VoiceSetUp, ReportsNoLatencyAndNoTail) {
 }
 
 TEST(VoiceSetUp, ShowsItsThirteenParameters) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kVoiceChainBundle);
     ASSERT_TRUE(s);
     constexpr int32_t A = ParameterInfo::kCanAutomate;
     constexpr int32_t kMeter = ParameterInfo::kIsReadOnly;
@@ -66,7 +68,7 @@ TEST(VoiceSetUp, ShowsItsThirteenParameters) {
 }
 
 TEST(VoiceSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd10Doubles) {
-    expectFreshState(kBundle, {0.2, 0.35, 0.7, 2.0 / 11.0, 0.099, 0.18, 0.5, 0.5, 1.0, 0.0});
+    expectFreshState(kVoiceChainBundle, {0.2, 0.35, 0.7, 2.0 / 11.0, 0.099, 0.18, 0.5, 0.5, 1.0, 0.0});
 }
 
 // setProcessing(true) and every set-up, refused or not, start the signal
@@ -74,7 +76,7 @@ TEST(VoiceSetUp, NewProcessorSavesItsDefaultsAsVersionOneAnd10Doubles) {
 class VoiceActivation : public testing::TestWithParam<Interruption> {};
 
 TEST_P(VoiceActivation, StartsAfreshOnlyWhereItShould) {
-    const InterruptedRun run = expectRestartOnlyWhereDue(kBundle, GetParam());
+    const InterruptedRun run = expectRestartOnlyWhereDue(kVoiceChainBundle, GetParam());
     if (GetParam().restarts && !run.after.empty()) {
         EXPECT_NE(firstDifference(run.after, run.continued), -1);
     }

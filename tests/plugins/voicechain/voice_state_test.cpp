@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 #include "tests/support/state_checks.h"
 
@@ -13,18 +14,16 @@ namespace {
 
 using namespace Steinberg;
 
-constexpr const char* kBundle = "ZantrelVoiceChain";
-
 // Distinct values unlike any default, Bypass on.
 std::vector<double> distinctValues() { return {0.11, 0.92, 0.13, 0.64, 0.35, 0.06, 0.77, 0.28, 0.49, 1.0}; }
 
 TEST(VoiceState, RestoresItsSavedStateByteForByteIntoAFreshInstance) {
-    expectStateSurvivesARestore(kBundle, distinctValues());
+    expectStateSurvivesARestore(kVoiceChainBundle, distinctValues());
 }
 
 // Out of range is clamped, not refused; bytes after the 84th are not read.
 TEST(VoiceState, ClampsOutOfRangeValuesAndIgnoresExtraBytes) {
-    BundleSession s = setUpSession(kBundle);
+    BundleSession s = setUpSession(kVoiceChainBundle);
     ASSERT_TRUE(s);
     std::vector<double> values = distinctValues();
     values[3] = 20.0;
@@ -40,10 +39,12 @@ TEST(VoiceState, ClampsOutOfRangeValuesAndIgnoresExtraBytes) {
 }
 
 TEST(VoiceState, RefusedStreamsLeaveBothHalvesUnchanged) {
-    expectCorruptStatesRefused(kBundle, std::vector<double>(10, 0.625), distinctValues(), {0, 4, 9});
+    expectCorruptStatesRefused(kVoiceChainBundle, std::vector<double>(10, 0.625), distinctValues(), {0, 4, 9});
 }
 
-TEST(VoiceState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) { expectFailedWritesKeepWhatWasWritten(kBundle); }
+TEST(VoiceState, AFailedWriteFailsGetStateAndKeepsWhatWasWritten) {
+    expectFailedWritesKeepWhatWasWritten(kVoiceChainBundle);
+}
 
 }  // namespace
 }  // namespace zantrel::test

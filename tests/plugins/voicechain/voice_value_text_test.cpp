@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/bundle_checks.h"
+#include "tests/support/bundle_names.h"
 #include "tests/support/bundle_session.h"
 
 namespace zantrel::test {
@@ -14,11 +15,9 @@ namespace {
 
 using namespace Steinberg;
 
-constexpr const char* kBundle = "ZantrelVoiceChain";
-
 // Every value shown is clamped to 0..1 first, the meters' too.
 TEST(VoiceValueText, ValuesShowAsTheHostSeesThem) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kVoiceChainBundle);
     ASSERT_TRUE(s);
     const ShowCase cases[] = {
         {0, 0.2, "80"},         {1, 0.35, "35"},      {2, 0.7, "-18.0"},     {3, 2.0 / 11.0, "3.0"},
@@ -39,7 +38,7 @@ TEST(VoiceValueText, ValuesShowAsTheHostSeesThem) {
 
 // A host that hands no string to write into is refused, not written through.
 TEST(VoiceValueText, ANullStringIsRefused) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kVoiceChainBundle);
     ASSERT_TRUE(s);
     for (Vst::ParamID id : {0u, 9u, 12u}) {
         EXPECT_EQ(s->controller()->getParamStringByValue(id, 0.5, nullptr), kResultFalse) << id;
@@ -50,7 +49,7 @@ TEST(VoiceValueText, ANullStringIsRefused) {
 }
 
 TEST(VoiceValueText, TypedTextBecomesANormalisedValueOrIsRefused) {
-    BundleSession s = createSession(kBundle);
+    BundleSession s = createSession(kVoiceChainBundle);
     ASSERT_TRUE(s);
     const TypeCase cases[] = {
         {0, "80", 60.0 / 300.0},

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "plugins/voicechain/signal_view.h"
 #include "plugins/voicechain/voice_editor.h"
 #include "tests/platform/gui_support/view_pictures.h"
+#include "tests/support/numbers.h"
 
 namespace zantrel::test {
 namespace {
@@ -27,9 +27,6 @@ using namespace VSTGUI;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 namespace colors = signalViewColors;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Values as a host left them on the controller, any number at all.
 class ValueController : public EditController {
