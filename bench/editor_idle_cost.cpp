@@ -38,12 +38,6 @@ constexpr double kRate = 48000.0;
 constexpr int kTickFrames = 768;  // 16 ms of audio per tick
 constexpr auto kTick = std::chrono::milliseconds(16);
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 double processSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -117,9 +111,9 @@ int main(int argc, char** argv) {
             plugin->processBlock(inPtr.data(), outPtr.data(), kTickFrames);
             for (const host::ParamPoint& p : plugin->outputChanges()) plugin->controller()->setParamNormalized(p.id, p.value);
         }
-        const double before = threadSeconds();
+        const double before = bench::threadSeconds();
         (session ? session->runLoop() : *emptyLoop).tick();
-        inRunLoop += threadSeconds() - before;
+        inRunLoop += bench::threadSeconds() - before;
     };
 
     if (session) session->runTicks(2);  // embedded, mapped and painted once

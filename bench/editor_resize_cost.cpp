@@ -32,12 +32,6 @@ constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,13 +68,13 @@ int main(int argc, char** argv) {
         ViewRect rect = p.rect;
         const auto start = Clock::now();
         const double serverStart = bench::processCpuSeconds(server);
-        const double ownStart = threadSeconds();
+        const double ownStart = bench::threadSeconds();
         session->view()->onSize(&rect);
         const double sized = secondsSince(start);
         session->runLoop().tick();
         const double painted = secondsSince(start);
         const double serverCpu = bench::processCpuSeconds(server) - serverStart;
-        const double ownCpu = threadSeconds() - ownStart;
+        const double ownCpu = bench::threadSeconds() - ownStart;
         const ViewRect taken = session->size();
         const bench::ResidentMemory memory = bench::residentMemory(server);
         std::printf("%-26s %-20s took %5d x %5d  onSize %6.3f s  first paint %6.3f s  CPU: editor %6.3f s, X server "

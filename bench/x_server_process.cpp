@@ -1,6 +1,7 @@
 #include "bench/x_server_process.h"
 
 #include <dirent.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -58,6 +59,12 @@ ResidentMemory residentMemory(long pid) {
         if (key == "VmHWM:" && in >> kb) memory.peak = kb * 1024;
     }
     return memory;
+}
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace zantrel::bench

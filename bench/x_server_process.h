@@ -13,6 +13,9 @@ long xServerPid();
 // CPU seconds of a process from /proc/<pid>/stat (user + system).
 double processCpuSeconds(long pid);
 
+// CPU seconds of the calling thread: the editor's own share beside the server's.
+double threadSeconds();
+
 // A process's resident memory now and at its peak (VmRSS, VmHWM), in bytes.
 struct ResidentMemory {
     int64_t now = 0, peak = 0;
