@@ -49,6 +49,11 @@ constexpr double kRespanTolerance = 0.02;
 // The old pair's fade: a few milliseconds, well within an analysis hop, so
 // one fade is over before the next analysis.
 constexpr double kRespanFadeSeconds = 0.005;
+// The time over which a note change is noticed.
+constexpr double kNoteChangeSeconds = 0.002;
+// A voice is watched for a note change where its period is this clear: a
+// rougher one (speech) breaks its period often without a new note.
+constexpr double kWatchedCorrelation = 0.9;
 // A start too weak to call a pitch whose best period is this clear and too
 // long to shift already leaves the voice unshifted, an analysis earlier.
 constexpr double kLowStartCorrelation = 0.4;
@@ -240,6 +245,7 @@ void PitchCorrector::reset(double rate) {
     leavingSweepSamples = kDefaultSweep;
     leavingFadeLeft = 0;
     leavingLoudness = 1.0;
+    noteChange.reset(analysisRate, kNoteChangeSeconds);
     respanFadeSamples = std::max(1, static_cast<int>(roundHalfAway(kRespanFadeSeconds * sampleRate)));
     voiceFits = true;
     fitGain = 1.0;
@@ -325,20 +331,38 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
     if (n < 1) return;  // nothing asked for
     int fadeFrom = n;
     const int firstWrite = writeIndex;  // the slot of the run's first sample
+    int noteChangedAt = -1;
+    double changedFrom = 0.0;  // the period left then
     for (int k = 0; k < n; ++k) {
         const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
         inputRing[writeIndex] = x;
-        writeIndex = (writeIndex + 1) & kInputMask;
         if (decimationPhase == 0) {
             decimatedRing[decimatedIndex] = x;
             decimatedIndex = (decimatedIndex + 1) & kDecimatedMask;
+            if (noteChange.period > 0.0) [[unlikely]] {
+                const double watched = noteChange.period;
+                const int at = writeIndex + kInputRingSize;
+                auto read = [&](double delay) {
+                    const double position = at - delay;
+                    const int i0 = static_cast<int>(position);
+                    const double fraction = position - i0;
+                    const double a = inputRing[i0 & kInputMask];
+                    return a + (inputRing[(i0 + 1) & kInputMask] - a) * fraction;
+                };
+                if (noteChange.changed(x, read) && noteChangedAt < 0) {
+                    noteChangedAt = k;
+                    changedFrom = watched;
+                }
+            }
         }
+        writeIndex = (writeIndex + 1) & kInputMask;
         if (++decimationPhase == decimation) decimationPhase = 0;
     }
     sampleCount += static_cast<uint64_t>(n);
     const bool analysisAtEnd = sampleCount >= nextAnalysis;
 
     for (int k = 0; k < n; ++k) {
+        if (k == noteChangedAt) [[unlikely]] respanFor(changedFrom, true, sweepSamples, (firstWrite + k + 1) & kInputMask);
         if (k == n - 1 && analysisAtEnd) {
             // Its sample is in the rings, and its ratio the first to follow.
             estimatePitch(controls, twin);
@@ -434,13 +458,13 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
 }
 
 double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const std::array<double, 3>& weights,
-                                     double around, double periodSamples) const {
+                                     double around, double periodSamples, int32_t heardTo) const {
     // The taps' sound over the latest `length` samples, as if they stood
     // still, against the input read at `around` plus each whole offset within
     // half a period; the best offset is refined between its neighbours.
     const int length = std::clamp(static_cast<int>(periodSamples), kMinPhaseWindow, kMaxPhaseWindow);
     const int reach = std::min(static_cast<int>(std::ceil(0.5 * periodSamples)), kMaxPhaseReach);
-    const int w = writeIndex + kInputRingSize;
+    const int w = heardTo + kInputRingSize;
     auto read = [&](double delay) {
         const double position = w - delay;
         const int i0 = static_cast<int>(position);
@@ -500,7 +524,7 @@ double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const 
     return offset;
 }
 
-void PitchCorrector::respanFor(double periodSamples, bool always, double span) {
+void PitchCorrector::respanFor(double periodSamples, bool always, double span, int32_t heardTo) {
     // At rest at a wrap, the wrap itself takes the new span without a jump.
     if (leavingFadeLeft > 0 || phase == 0.0 || phase == 0.5) return;
     const double halfSpan = 0.5 * sweepSamples / periodSamples;  // in periods
@@ -529,7 +553,7 @@ void PitchCorrector::respanFor(double periodSamples, bool always, double span) {
     const double first = tapDelay(phase, sweepSamples, above);
     const double second = tapDelay(wrapPhase(phase + 0.5), sweepSamples, above);
     const std::array<double, 3> heard = {firstWeight * wetShare, (1.0 - firstWeight) * wetShare, 1.0 - wetShare};
-    delay += inPhaseOffset({first, second, kCentreDelay}, heard, delay, periodSamples);
+    delay += inPhaseOffset({first, second, kCentreDelay}, heard, delay, periodSamples, heardTo);
     if (delay < lo) {
         delay += std::ceil((lo - delay) / periodSamples) * periodSamples;
     } else if (delay >= hi) {
@@ -638,6 +662,9 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     const double lastPeriod = lastFinding.period;
     lastFinding = twin != nullptr && twin->lastFinding.atSample == sampleCount ? twin->lastFinding : findPeriod();
     const double bestR = lastFinding.correlation;
+    // Watched on from a pitched analysis to the next, where it finds the voice shifted.
+    const bool wasWatching = noteChange.period > 0.0;
+    noteChange.stop();
     if (!lastFinding.pitched) {
         targetRatio = 1.0;
         detectedFrequency = 0.0;
@@ -650,7 +677,7 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         // A voice that loses its pitch in mid-sound has often changed it: its
         // taps may no longer be whole periods apart. The pair moves, on its
         // span, to where one tap carries nearly all the weight.
-        if (wasPitched && voiceFits) respanFor(lastPeriod, true, sweepSamples);
+        if (wasPitched && voiceFits) respanFor(lastPeriod, true, sweepSamples, writeIndex);
         pitchSweepSamples = kDefaultSweep;
         const double coarse = lastFinding.coarsePeriod;
         if (!wasPitched && bestR >= kLowStartCorrelation && coarse > 0.0 && !periodFits(coarse)) {
@@ -671,7 +698,8 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     if (lowLimit.decide(periodFits(period), detectedFrequency, !wasPitched)) {
         voiceFits = true;
         leavePending = false;
-        respanFor(period, !wasPitched, pitchSweepSamples);
+        respanFor(period, !wasPitched, pitchSweepSamples, writeIndex);
+        if (bestR >= kWatchedCorrelation) noteChange.watch(period, wasWatching);
     } else {
         // Too low to shift (or not yet risen far enough above where it last
         // was). A corrector still sounding shifted sweeps on, on the span it
