@@ -41,13 +41,11 @@ struct NoteChangeWatch {
         }
         period = periodSamples;
     }
-    // Feeds the newest sample `x` with `read(delay)`, the input `delay`
-    // samples before it; true (and the watch stops) when the note changed.
-    template <class Read>
-    bool changed(double x, const Read& read) {
-        const double before = read(period);
+    // Feeds the newest sample `x` with the input one period and half a
+    // period before it; true (and the watch stops) when the note changed.
+    bool changed(double x, double before, double halfBefore) {
         const double dOne = x - before;
-        const double dHalf = x - read(0.5 * period);
+        const double dHalf = x - halfBefore;
         error = leak * error + dOne * dOne;
         halfError = leak * halfError + dHalf * dHalf;
         energy = leak * energy + x * x;

@@ -51,6 +51,7 @@ constexpr double kRespanTolerance = 0.02;
 constexpr double kRespanFadeSeconds = 0.005;
 // The time over which a note change is noticed.
 constexpr double kNoteChangeSeconds = 0.002;
+constexpr int kWatchStride = 4;  // in decimated samples: it hears a 2.8 kHz copy
 // A voice is watched for a note change where its period is this clear: a
 // rougher one (speech) breaks its period often without a new note.
 constexpr double kWatchedCorrelation = 0.9;
@@ -245,7 +246,7 @@ void PitchCorrector::reset(double rate) {
     leavingSweepSamples = kDefaultSweep;
     leavingFadeLeft = 0;
     leavingLoudness = 1.0;
-    noteChange.reset(analysisRate, kNoteChangeSeconds);
+    noteChange.reset(analysisRate / kWatchStride, kNoteChangeSeconds);
     respanFadeSamples = std::max(1, static_cast<int>(roundHalfAway(kRespanFadeSeconds * sampleRate)));
     voiceFits = true;
     fitGain = 1.0;
@@ -332,41 +333,57 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
     int fadeFrom = n;
     const int firstWrite = writeIndex;  // the slot of the run's first sample
     int noteChangedAt = -1;
-    double changedFrom = 0.0;  // the period left then
     for (int k = 0; k < n; ++k) {
         const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
         inputRing[writeIndex] = x;
+        writeIndex = (writeIndex + 1) & kInputMask;
         if (decimationPhase == 0) {
             decimatedRing[decimatedIndex] = x;
             decimatedIndex = (decimatedIndex + 1) & kDecimatedMask;
-            if (noteChange.period > 0.0) [[unlikely]] {
-                const double watched = noteChange.period;
-                const int at = writeIndex + kInputRingSize;
-                auto read = [&](double delay) {
-                    const double position = at - delay;
-                    const int i0 = static_cast<int>(position);
-                    const double fraction = position - i0;
-                    const double a = inputRing[i0 & kInputMask];
-                    return a + (inputRing[(i0 + 1) & kInputMask] - a) * fraction;
-                };
-                if (noteChange.changed(x, read) && noteChangedAt < 0) {
-                    noteChangedAt = k;
-                    changedFrom = watched;
-                }
-            }
         }
-        writeIndex = (writeIndex + 1) & kInputMask;
         if (++decimationPhase == decimation) decimationPhase = 0;
     }
     sampleCount += static_cast<uint64_t>(n);
+    const double watched = noteChange.period;
+    if (watched > 0.0) {
+        // It hears every kWatchStride-th sample of the decimated ring's, and
+        // the input a period and half a period before each.
+        const int stride = kWatchStride * decimation;
+        const uint64_t firstCount = sampleCount - static_cast<uint64_t>(n);
+        const int firstHeard = static_cast<int>((stride - firstCount % stride) % stride);
+        const int oneWhole = static_cast<int>(watched);
+        const double oneFraction = watched - oneWhole;
+        const int halfWhole = static_cast<int>(0.5 * watched);
+        const double halfFraction = 0.5 * watched - halfWhole;
+        for (int k = firstHeard; k < n; k += stride) {
+            const int slot = firstWrite + k;
+            auto read = [&](int whole, double fraction) {
+                const double a = inputRing[(slot - whole) & kInputMask];
+                return a + (inputRing[(slot - whole - 1) & kInputMask] - a) * fraction;
+            };
+            if (noteChange.changed(inputRing[slot & kInputMask], read(oneWhole, oneFraction),
+                                   read(halfWhole, halfFraction))) {
+                noteChangedAt = k;
+                break;
+            }
+        }
+    }
     const bool analysisAtEnd = sampleCount >= nextAnalysis;
+    // The first sample after which the taps may move: a note change, or the
+    // analysis at the run's end.
+    const int analysisAt = analysisAtEnd ? n - 1 : n;
+    int eventAt = noteChangedAt >= 0 ? noteChangedAt : analysisAt;
 
     for (int k = 0; k < n; ++k) {
-        if (k == noteChangedAt) [[unlikely]] respanFor(changedFrom, true, sweepSamples, (firstWrite + k + 1) & kInputMask);
-        if (k == n - 1 && analysisAtEnd) {
-            // Its sample is in the rings, and its ratio the first to follow.
-            estimatePitch(controls, twin);
-            nextAnalysis += static_cast<uint64_t>(hopSamples());
+        if (k == eventAt) [[unlikely]] {
+            if (k == noteChangedAt) respanFor(watched, true, sweepSamples, (firstWrite + k + 1) & kInputMask);
+            if (k == n - 1 && analysisAtEnd) {
+                // Its sample is in the rings, and its ratio the first to follow.
+                estimatePitch(controls, twin);
+                nextAnalysis += static_cast<uint64_t>(hopSamples());
+            } else {
+                eventAt = analysisAt;
+            }
         }
         ratio = retuneCoef * ratio + retuneRest * targetRatio;
         const double fitTarget = voiceFits ? 1.0 : 0.0;
