@@ -21,6 +21,10 @@ constexpr double kJumpSideSeconds = 0.6;  // each side of a jump
 constexpr double kJumpWindowSeconds = 0.15;
 constexpr double kTickWindowSeconds = 0.12;
 constexpr double kTickCornerHz = 3000.0;
+// The high pass runs this long before the window: started there at rest, it
+// would ring at a window that opens on sound (a shifted voice may start up to
+// a period before its dry timing), a tick of the filter's own.
+constexpr double kTickFilterLeadSeconds = 0.1;
 
 // Frame levels of ours and of fat1 against the input over input frames [begin, end).
 struct SideBySide {
@@ -38,16 +42,17 @@ SideBySide levelsBoth(const OurBundles& bundles, const std::vector<float>& in, d
     return s;
 }
 
-// Energy above 3 kHz (a fourth-order Butterworth high pass) over [begin,
-// end) of `x`, in dB re the whole energy there.
+// Energy above 3 kHz (a fourth-order Butterworth high pass, settled on what
+// comes before) over [begin, end) of `x`, in dB re the whole energy there.
 double highBandDb(const std::vector<float>& x, double rate, int begin, int end) {
     const double w = test::kTwoPi * kTickCornerHz / rate;
     double high = 0.0;
     double all = 0.0;
     double state[2][4] = {};
-    for (int i = begin; i < end && i < static_cast<int>(x.size()); ++i) {
+    const int lead = std::max(0, begin - static_cast<int>(kTickFilterLeadSeconds * rate));
+    for (int i = lead; i < end && i < static_cast<int>(x.size()); ++i) {
         double v = x[static_cast<size_t>(i)];
-        all += v * v;
+        if (i >= begin) all += v * v;
         int section = 0;
         for (double q : {0.5411961001461971, 1.3065629648763766}) {
             const double alpha = std::sin(w) / (2.0 * q);
@@ -64,7 +69,7 @@ double highBandDb(const std::vector<float>& x, double rate, int begin, int end) 
             s[2] = y;
             v = y;
         }
-        high += v * v;
+        if (i >= begin) high += v * v;
     }
     return 10.0 * std::log10(std::max(high, 1e-30) / std::max(all, 1e-30));
 }

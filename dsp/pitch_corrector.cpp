@@ -49,6 +49,12 @@ constexpr double kRespanTolerance = 0.02;
 // The old pair's fade: a few milliseconds, well within an analysis hop, so
 // one fade is over before the next analysis.
 constexpr double kRespanFadeSeconds = 0.005;
+// The time over which a note change is noticed.
+constexpr double kNoteChangeSeconds = 0.002;
+constexpr int kWatchStride = 4;  // in decimated samples: it hears a 2.8 kHz copy
+// A voice is watched for a note change where its period is this clear: a
+// rougher one (speech) breaks its period often without a new note.
+constexpr double kWatchedCorrelation = 0.9;
 // A start too weak to call a pitch whose best period is this clear and too
 // long to shift already leaves the voice unshifted, an analysis earlier.
 constexpr double kLowStartCorrelation = 0.4;
@@ -240,6 +246,7 @@ void PitchCorrector::reset(double rate) {
     leavingSweepSamples = kDefaultSweep;
     leavingFadeLeft = 0;
     leavingLoudness = 1.0;
+    noteChange.reset(analysisRate / kWatchStride, kNoteChangeSeconds);
     respanFadeSamples = std::max(1, static_cast<int>(roundHalfAway(kRespanFadeSeconds * sampleRate)));
     voiceFits = true;
     fitGain = 1.0;
@@ -325,6 +332,7 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
     if (n < 1) return;  // nothing asked for
     int fadeFrom = n;
     const int firstWrite = writeIndex;  // the slot of the run's first sample
+    int noteChangedAt = -1;
     for (int k = 0; k < n; ++k) {
         const float x = std::isfinite(input[k]) ? input[k] : 0.0f;
         inputRing[writeIndex] = x;
@@ -336,13 +344,46 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
         if (++decimationPhase == decimation) decimationPhase = 0;
     }
     sampleCount += static_cast<uint64_t>(n);
+    const double watched = noteChange.period;
+    if (watched > 0.0) {
+        // It hears every kWatchStride-th sample of the decimated ring's, and
+        // the input a period and half a period before each.
+        const int stride = kWatchStride * decimation;
+        const uint64_t firstCount = sampleCount - static_cast<uint64_t>(n);
+        const int firstHeard = static_cast<int>((stride - firstCount % stride) % stride);
+        const int oneWhole = static_cast<int>(watched);
+        const double oneFraction = watched - oneWhole;
+        const int halfWhole = static_cast<int>(0.5 * watched);
+        const double halfFraction = 0.5 * watched - halfWhole;
+        for (int k = firstHeard; k < n; k += stride) {
+            const int slot = firstWrite + k;
+            auto read = [&](int whole, double fraction) {
+                const double a = inputRing[(slot - whole) & kInputMask];
+                return a + (inputRing[(slot - whole - 1) & kInputMask] - a) * fraction;
+            };
+            if (noteChange.changed(inputRing[slot & kInputMask], read(oneWhole, oneFraction),
+                                   read(halfWhole, halfFraction))) {
+                noteChangedAt = k;
+                break;
+            }
+        }
+    }
     const bool analysisAtEnd = sampleCount >= nextAnalysis;
+    // The first sample after which the taps may move: a note change, or the
+    // analysis at the run's end.
+    const int analysisAt = analysisAtEnd ? n - 1 : n;
+    int eventAt = noteChangedAt >= 0 ? noteChangedAt : analysisAt;
 
     for (int k = 0; k < n; ++k) {
-        if (k == n - 1 && analysisAtEnd) {
-            // Its sample is in the rings, and its ratio the first to follow.
-            estimatePitch(controls, twin);
-            nextAnalysis += static_cast<uint64_t>(hopSamples());
+        if (k == eventAt) [[unlikely]] {
+            if (k == noteChangedAt) respanFor(watched, true, sweepSamples, (firstWrite + k + 1) & kInputMask);
+            if (k == n - 1 && analysisAtEnd) {
+                // Its sample is in the rings, and its ratio the first to follow.
+                estimatePitch(controls, twin);
+                nextAnalysis += static_cast<uint64_t>(hopSamples());
+            } else {
+                eventAt = analysisAt;
+            }
         }
         ratio = retuneCoef * ratio + retuneRest * targetRatio;
         const double fitTarget = voiceFits ? 1.0 : 0.0;
@@ -434,13 +475,13 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
 }
 
 double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const std::array<double, 3>& weights,
-                                     double around, double periodSamples) const {
+                                     double around, double periodSamples, int32_t heardTo) const {
     // The taps' sound over the latest `length` samples, as if they stood
     // still, against the input read at `around` plus each whole offset within
     // half a period; the best offset is refined between its neighbours.
     const int length = std::clamp(static_cast<int>(periodSamples), kMinPhaseWindow, kMaxPhaseWindow);
     const int reach = std::min(static_cast<int>(std::ceil(0.5 * periodSamples)), kMaxPhaseReach);
-    const int w = writeIndex + kInputRingSize;
+    const int w = heardTo + kInputRingSize;
     auto read = [&](double delay) {
         const double position = w - delay;
         const int i0 = static_cast<int>(position);
@@ -500,7 +541,7 @@ double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const 
     return offset;
 }
 
-void PitchCorrector::respanFor(double periodSamples, bool always, double span) {
+void PitchCorrector::respanFor(double periodSamples, bool always, double span, int32_t heardTo) {
     // At rest at a wrap, the wrap itself takes the new span without a jump.
     if (leavingFadeLeft > 0 || phase == 0.0 || phase == 0.5) return;
     const double halfSpan = 0.5 * sweepSamples / periodSamples;  // in periods
@@ -529,7 +570,7 @@ void PitchCorrector::respanFor(double periodSamples, bool always, double span) {
     const double first = tapDelay(phase, sweepSamples, above);
     const double second = tapDelay(wrapPhase(phase + 0.5), sweepSamples, above);
     const std::array<double, 3> heard = {firstWeight * wetShare, (1.0 - firstWeight) * wetShare, 1.0 - wetShare};
-    delay += inPhaseOffset({first, second, kCentreDelay}, heard, delay, periodSamples);
+    delay += inPhaseOffset({first, second, kCentreDelay}, heard, delay, periodSamples, heardTo);
     if (delay < lo) {
         delay += std::ceil((lo - delay) / periodSamples) * periodSamples;
     } else if (delay >= hi) {
@@ -638,6 +679,9 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     const double lastPeriod = lastFinding.period;
     lastFinding = twin != nullptr && twin->lastFinding.atSample == sampleCount ? twin->lastFinding : findPeriod();
     const double bestR = lastFinding.correlation;
+    // Watched on from a pitched analysis to the next, where it finds the voice shifted.
+    const bool wasWatching = noteChange.period > 0.0;
+    noteChange.stop();
     if (!lastFinding.pitched) {
         targetRatio = 1.0;
         detectedFrequency = 0.0;
@@ -650,7 +694,7 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
         // A voice that loses its pitch in mid-sound has often changed it: its
         // taps may no longer be whole periods apart. The pair moves, on its
         // span, to where one tap carries nearly all the weight.
-        if (wasPitched && voiceFits) respanFor(lastPeriod, true, sweepSamples);
+        if (wasPitched && voiceFits) respanFor(lastPeriod, true, sweepSamples, writeIndex);
         pitchSweepSamples = kDefaultSweep;
         const double coarse = lastFinding.coarsePeriod;
         if (!wasPitched && bestR >= kLowStartCorrelation && coarse > 0.0 && !periodFits(coarse)) {
@@ -671,7 +715,8 @@ void PitchCorrector::estimatePitch(const PitchControls& controls, const PitchCor
     if (lowLimit.decide(periodFits(period), detectedFrequency, !wasPitched)) {
         voiceFits = true;
         leavePending = false;
-        respanFor(period, !wasPitched, pitchSweepSamples);
+        respanFor(period, !wasPitched, pitchSweepSamples, writeIndex);
+        if (bestR >= kWatchedCorrelation) noteChange.watch(period, wasWatching);
     } else {
         // Too low to shift (or not yet risen far enough above where it last
         // was). A corrector still sounding shifted sweeps on, on the span it

@@ -10,6 +10,7 @@
 
 #include "dsp/formant_balance.h"
 #include "dsp/low_limit_gate.h"
+#include "dsp/note_change_watch.h"
 #include "dsp/pitch_controls.h"
 
 namespace zantrel {
@@ -61,6 +62,10 @@ struct PitchCorrector {
     int32_t leavingFadeLeft = 0;
     int32_t respanFadeSamples = 1;
     double leavingLoudness = 1.0;  // the leaving pair's weight as its fade starts
+    // A new note between analyses moves the taps at once (a respan on the
+    // old period), before the one reading ahead meets it while its partner
+    // still reads the old note: the two notes would sum by power, 3 dB down.
+    NoteChangeWatch noteChange;
     // Whether the voice is shifted: two of its periods fit a span around the
     // centre delay (as lowLimit holds that choice). Where they do not, fitGain
     // ramps over 10 ms from the wet share to the dry voice, or, for a
@@ -149,17 +154,18 @@ struct PitchCorrector {
     // Whether two periods fit within the widest span.
     static bool periodFits(double periodSamples);
     // When the span no longer holds a whole number of `periodSamples` in half
-    // of it, or `always` (the first pitched analysis after none, or the first
-    // without pitch after one), moves the taps to a new pair on `span` and
-    // fades the old pair out.
-    void respanFor(double periodSamples, bool always, double span);
+    // of it, or `always` (the first pitched analysis after none, the first
+    // without pitch after one, or a note change in between), moves the taps to a new pair on `span` and
+    // fades the old pair out. `heardTo` is the ring slot after the newest
+    // sample the decision heard (writeIndex, or less in mid-run).
+    void respanFor(double periodSamples, bool always, double span, int32_t heardTo);
     // The offset from `around` (a delay, within half a period) at which one
-    // tap reads in phase with the weighted sum of taps at `delays`; 0 when
-    // they read silence.
+    // tap reads in phase with the weighted sum of taps at `delays` (before
+    // the slot `heardTo`); 0 when they read silence.
     static constexpr int kMinPhaseWindow = 128;
     static constexpr int kMaxPhaseWindow = 512;
     double inPhaseOffset(const std::array<double, 3>& delays, const std::array<double, 3>& weights, double around,
-                         double periodSamples) const;
+                         double periodSamples, int32_t heardTo) const;
     // Whether a voice of `periodSamples` that has just become too low to
     // shift may sweep on, in tune and in phase, until its taps line up with
     // the dry signal.

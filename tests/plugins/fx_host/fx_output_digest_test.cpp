@@ -41,7 +41,7 @@ struct Expected {
 };
 
 constexpr Expected kExpected[] = {
-    {"ZantrelHarmony", "ed64409ac1ccd77a"},
+    {"ZantrelHarmony", "cbdd8c0c27214467"},
     {"ZantrelVocalEQ", "a04e1f01d685c659"},
     {"ZantrelAutoKey", "636eaa2ac6bc8a95"},
     {"ZantrelVocoder", "d409bdd03115e1b3"},
@@ -52,7 +52,7 @@ constexpr Expected kExpected[] = {
     {"ZantrelVocalReverb", "c45e7dc592f64382"},
     {"ZantrelRobotVox", "9aa50da9343d769d"},
     {"ZantrelPulseTremolo", "247d0f26f3cd18e4"},
-    {"ZantrelPitchCorrector", "bd569ab9116d3f72"},
+    {"ZantrelPitchCorrector", "4d88c556a86ef649"},
 };
 
 void PrintTo(const Expected& e, std::ostream* os) { *os << e.bundle; }

@@ -117,35 +117,57 @@ INSTANTIATE_TEST_SUITE_P(Defaults, PitchVibratoLevel, testing::ValuesIn(pitchVib
            std::to_string(static_cast<int>(c.depthCents)) + "cents";
 });
 
-// A note held for 0.6 s, then, without a silence, one 1 to 12 semitones away;
-// both 20 cents sharp, so both are corrected.
-class PitchLegatoLevel : public testing::TestWithParam<std::tuple<double, NoteWave, int>> {};
+// A note held for 0.6 s, then, without a silence, one 1 to 12 semitones away,
+// both sharp by the same amount so both are corrected: 20 cents from G3 up or
+// from G4 down, and to and from A3 30 cents sharp, 1 to 12 semitones away.
+// Fifths and octaves put whole periods of one note on whole periods of the
+// other, where taps placed by their phase may land on the wrong note's.
+struct PitchLegatoCase {
+    double rate;
+    NoteWave wave;
+    double firstNote;  // fractional MIDI note
+    int jump;          // semitones
+};
+
+class PitchLegatoLevel : public testing::TestWithParam<PitchLegatoCase> {};
 
 TEST_P(PitchLegatoLevel, NoFrameNearTheJumpLosesLevel) {
-    const auto& [rate, wave, jump] = GetParam();
-    const int jumpAt = static_cast<int>(0.6 * rate);
-    const int frames = jumpAt + static_cast<int>(0.5 * rate);
-    const double first = jump > 0 ? 55.2 : 67.2;
-    const std::vector<float> in = pitchGlidingTone(rate, frames + kPitchDelay, wave,
-                                              [&](int i) { return i < jumpAt ? first : first + jump; });
-    const std::vector<float> out = renderPitchMono(rate, in, kPitchLevelTestBlock, {});
+    const PitchLegatoCase c = GetParam();
+    const int jumpAt = static_cast<int>(0.6 * c.rate);
+    const int frames = jumpAt + static_cast<int>(0.5 * c.rate);
+    const std::vector<float> in = pitchGlidingTone(c.rate, frames + kPitchDelay, c.wave, [&](int i) {
+        return i < jumpAt ? c.firstNote : c.firstNote + c.jump;
+    });
+    const std::vector<float> out = renderPitchMono(c.rate, in, kPitchLevelTestBlock, {});
     ASSERT_EQ(out.size(), in.size());
     // The frames of the first 150 ms of the new note.
-    const PitchLevelLoss loss = pitchLevelLoss(in, out, rate, jumpAt, jumpAt + static_cast<int>(0.15 * rate),
-                                     static_cast<int>(kPitchLevelFrameSeconds * rate));
+    const PitchLevelLoss loss = pitchLevelLoss(in, out, c.rate, jumpAt, jumpAt + static_cast<int>(0.15 * c.rate),
+                                               static_cast<int>(kPitchLevelFrameSeconds * c.rate));
     EXPECT_GE(loss.worstDb, -kPitchMostLevelLossDb) << loss.worstAtSeconds * 1000.0 << " ms after the jump";
 }
 
-INSTANTIATE_TEST_SUITE_P(Jumps, PitchLegatoLevel,
-                         testing::Combine(testing::Values(44100.0, 48000.0),
-                                          testing::Values(NoteWave::sine, NoteWave::voiceLike),
-                                          testing::Values(1, 2, 3, 5, 7, 12, -1, -2, -4, -7, -12)),
-                         [](const auto& info) {
-                             const int jump = std::get<2>(info.param);
-                             return pitchLevelRateName(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) == NoteWave::sine ? "_sine_" : "_voiceLike_") +
-                                    (jump > 0 ? "up" : "down") + std::to_string(std::abs(jump));
-                         });
+std::vector<PitchLegatoCase> pitchLegatoCases() {
+    constexpr double kSharpA3 = 57.3;
+    std::vector<PitchLegatoCase> cases;
+    for (double rate : {44100.0, 48000.0}) {
+        for (NoteWave wave : {NoteWave::sine, NoteWave::voiceLike}) {
+            for (int jump : {1, 2, 3, 5, 7, 12}) cases.push_back({rate, wave, 55.2, jump});
+            for (int jump : {1, 2, 4, 7, 12}) cases.push_back({rate, wave, 67.2, -jump});
+            for (int jump = 1; jump <= 12; ++jump) {
+                cases.push_back({rate, wave, kSharpA3, jump});
+                cases.push_back({rate, wave, kSharpA3 + jump, -jump});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, PitchLegatoLevel, testing::ValuesIn(pitchLegatoCases()), [](const auto& info) {
+    const PitchLegatoCase& c = info.param;
+    return pitchLevelRateName(c.rate) + (c.wave == NoteWave::sine ? "_sine_" : "_voiceLike_") +
+           (c.firstNote == 55.2 || c.firstNote == 67.2 ? "" : "sharpA3_") + (c.jump > 0 ? "up" : "down") +
+           std::to_string(std::abs(c.jump));
+});
 
 // The onset phrase of sines hard-tuned at the fastest retune speed: in the
 // first 120 ms of each note, no 20 ms stretch (10 ms apart) has more than
