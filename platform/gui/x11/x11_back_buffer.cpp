@@ -99,6 +99,10 @@ void X11BackBuffer::resize(int w, int h) {
     imageWidth = w;
     const int64_t area = int64_t{w} * h;
     imageRows = area <= kBackBufferPixels ? h : static_cast<int>(std::max<int64_t>(1, kBackBufferPixels / std::max(1, w)));
+    // Tests have the image hold a few rows, to see a window painted in bands.
+    if (const char* rows = std::getenv("ZANTREL_EDITOR_BAND_ROWS")) {
+        imageRows = std::clamp(std::atoi(rows), 1, std::max(1, imageRows));
+    }
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
     if (stride <= 0 || w <= 0 || h <= 0) {
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);  // the error it is
