@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace VSTGUI {
 
@@ -45,8 +47,9 @@ bool serverSharesMemory(xcb_connection_t* connection) {
 
 X11BackBuffer::X11BackBuffer(xcb_connection_t* connection, xcb_window_t window, const xcb_visualtype_t& visual)
     : connection(connection), window(window) {
-    shareable = serverSharesMemory(connection) && takesImagePixels(connection, visual, windowDepth(connection, window));
-    if (!shareable) return;
+    sendable = takesImagePixels(connection, visual, windowDepth(connection, window));
+    shareable = sendable && serverSharesMemory(connection);
+    if (!sendable) return;
     gc = xcb_generate_id(connection);
     const uint32_t noExposures[] = {0};
     xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
@@ -123,12 +126,36 @@ void X11BackBuffer::resize(int w, int h) {
                                 : cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, imageRows);
 }
 
+// Without shared memory the rows go in requests the server takes whole,
+// straight into the window: no pixmap of the image's size on the server.
 void X11BackBuffer::copyToWindow(int origin, int x, int y, int w, int h) {
-    if (segment == 0 || w <= 0 || h <= 0) return;
-    xcb_shm_put_image(connection, window, gc, static_cast<uint16_t>(imageWidth), static_cast<uint16_t>(imageRows),
-                      static_cast<uint16_t>(x), static_cast<uint16_t>(y - origin), static_cast<uint16_t>(w),
-                      static_cast<uint16_t>(h), static_cast<int16_t>(x), static_cast<int16_t>(y), kDepth,
-                      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+    if (!copiesItself() || w <= 0 || h <= 0) return;
+    if (segment != 0) {
+        xcb_shm_put_image(connection, window, gc, static_cast<uint16_t>(imageWidth), static_cast<uint16_t>(imageRows),
+                          static_cast<uint16_t>(x), static_cast<uint16_t>(y - origin), static_cast<uint16_t>(w),
+                          static_cast<uint16_t>(h), static_cast<int16_t>(x), static_cast<int16_t>(y), kDepth,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+        return;
+    }
+    constexpr size_t kRequestHeader = 28;  // with the length BIG-REQUESTS adds
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    const size_t maxBytes = static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4;
+    const int rowsPerRequest = static_cast<int>(std::max<size_t>(1, (maxBytes - kRequestHeader) / rowBytes));
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> rows;
+    for (int row = 0; row < h; row += rowsPerRequest) {
+        const int count = std::min(rowsPerRequest, h - row);
+        rows.resize(rowBytes * static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const size_t line = static_cast<size_t>(y - origin + row + i);
+            const unsigned char* from = pixels + line * static_cast<size_t>(stride) + static_cast<size_t>(x) * 4;
+            std::memcpy(rows.data() + rowBytes * static_cast<size_t>(i), from, rowBytes);
+        }
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(count), static_cast<int16_t>(x), static_cast<int16_t>(y + row), 0, kDepth,
+                      static_cast<uint32_t>(rows.size()), rows.data());
+    }
 }
 
 }  // namespace VSTGUI

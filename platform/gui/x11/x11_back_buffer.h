@@ -7,7 +7,8 @@
 // display) and the window takes our pixels as they are (depth 24, 32 bits a
 // pixel, our byte order), the image lives in a shared segment the server
 // reads straight into the window: nothing crosses the socket and the server
-// keeps no copy. Elsewhere cairo copies the image.
+// keeps no copy; without it the pixels go over the socket straight into the
+// window. A window of another kind is drawn on by cairo from the image.
 
 #include <cairo.h>
 #include <xcb/xcb.h>
@@ -36,11 +37,11 @@ public:
     // The window row the image's first row shows when a band starts at `top`:
     // 0 when the image holds the whole window.
     int bandOrigin(int top) const { return imageRows >= windowHeight ? 0 : top; }
-    // False when the window's pixels cannot come from shared memory: the
-    // caller copies image() itself then.
-    bool shared() const { return segment != 0; }
-    // Shared only; a window rectangle within the band at `origin`. The server
-    // reads the segment after this returns: the caller waits for it (a round
+    // False when the window does not take the image's pixels as they are:
+    // the caller copies image() itself then.
+    bool copiesItself() const { return sendable; }
+    // A window rectangle within the band at `origin`. A shared image is read
+    // by the server after this returns: the caller waits for it (a round
     // trip) before drawing again.
     void copyToWindow(int origin, int x, int y, int width, int height);
 
@@ -51,6 +52,7 @@ private:
     xcb_connection_t* connection;
     xcb_window_t window;
     xcb_gcontext_t gc = 0;
+    bool sendable = false;  // the window takes the image's pixels as they are
     bool shareable = false;
     cairo_surface_t* surface = nullptr;
     uint32_t segment = 0;  // the server's id for the attached segment

@@ -404,7 +404,7 @@ void X11EmbedWindow::paint() {
         }
         cairo_surface_set_device_offset(image, 0, 0);
         cairo_surface_flush(image);
-        if (backBuffer->shared()) {
+        if (backBuffer->copiesItself()) {
             backBuffer->copyToWindow(origin, left, top, right - left, end - top);
         } else {
             cairo_t* cr = cairo_create(surface);
