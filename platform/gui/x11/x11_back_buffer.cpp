@@ -56,7 +56,7 @@ X11BackBuffer::X11BackBuffer(xcb_connection_t* connection, xcb_window_t window, 
 }
 
 X11BackBuffer::~X11BackBuffer() {
-    if (surface != nullptr) cairo_surface_destroy(surface);
+    dropSurface();
     releaseMemory();
     if (gc != 0) xcb_free_gc(connection, gc);
 }
@@ -93,11 +93,15 @@ bool X11BackBuffer::allocateShared(size_t bytes) {
     return sharedMemory != nullptr;
 }
 
+void X11BackBuffer::dropSurface() {
+    if (surface == nullptr) return;
+    cairo_surface_finish(surface);  // no reference cairo keeps to it outlives the memory
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+}
+
 void X11BackBuffer::resize(int w, int h) {
-    if (surface != nullptr) {
-        cairo_surface_finish(surface);  // no cairo reference outlives the memory
-        cairo_surface_destroy(surface);
-    }
+    dropSurface();
     windowHeight = h;
     imageWidth = w;
     const int64_t area = int64_t{w} * h;

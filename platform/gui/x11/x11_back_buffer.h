@@ -46,6 +46,7 @@ public:
     void copyToWindow(int origin, int x, int y, int width, int height);
 
 private:
+    void dropSurface();
     void releaseMemory();
     bool allocateShared(size_t bytes);
 
