@@ -11,7 +11,7 @@ packages=(
   libsndfile1-dev sox espeak-ng
   ardour zam-plugins x42-plugins liblilv-dev
   libgtkmm-4.0-dev xvfb xauth xdotool fonts-dejavu-core imagemagick
-  libcairo2-dev libpango1.0-dev libxcb1-dev libexpat1-dev
+  libcairo2-dev libpango1.0-dev libxcb1-dev libxcb-shm0-dev libexpat1-dev
   locales
 )
 

@@ -3,6 +3,7 @@
 #include <cairo-xcb.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "platform/gui/cairo/cairo_context.h"
 #include "platform/gui/vst3/editor_size_limit.h"
+#include "platform/gui/x11/x11_back_buffer.h"
 
 namespace VSTGUI {
 
@@ -51,15 +53,6 @@ xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id) {
         }
     }
     return nullptr;
-}
-
-// The views draw into an image, which a paint copies to the window. Text drawn
-// on an X surface gives cairo state for this connection on the fonts that
-// every window of the process shares; finishing the connection's device then
-// drops the glyphs of the windows still open and leaves allocations queued on
-// their connections (a few kB per close).
-cairo_surface_t* createBackBuffer(int width, int height) {
-    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
 }
 
 int32_t buttonState(uint8_t button, uint16_t modifiers) {
@@ -135,7 +128,12 @@ private:
     xcb_visualtype_t* visual = nullptr;
     cairo_device_t* device = nullptr;  // cairo's state for this connection, finished before it closes
     cairo_surface_t* surface = nullptr;
-    cairo_surface_t* backBuffer = nullptr;
+    // The views draw into an image, which a paint copies to the window. Text
+    // drawn on an X surface gives cairo state for this connection on the fonts
+    // that every window of the process shares; finishing the connection's
+    // device then drops the glyphs of the windows still open and leaves
+    // allocations queued on their connections (a few kB per close).
+    std::unique_ptr<X11BackBuffer> backBuffer;
     int width = 0;
     int height = 0;
     uint16_t lastConfigure = 0;  // sequence number of our latest resize request
@@ -207,6 +205,7 @@ bool X11EmbedWindow::create(uint32_t parent, std::string& error) {
 
     surface = cairo_xcb_surface_create(connection, window, visual, width, height);
     device = cairo_device_reference(cairo_surface_get_device(surface));
+    backBuffer = std::make_unique<X11BackBuffer>(connection, window, *visual);
     resizeSurfaces(width, height);
     xcb_flush(connection);
     roundTrip(connection);
@@ -232,7 +231,7 @@ X11EmbedWindow::~X11EmbedWindow() {
         handler->window = nullptr;
         handler->release();
     }
-    if (backBuffer != nullptr) cairo_surface_destroy(backBuffer);
+    backBuffer.reset();
     if (surface != nullptr) {
         cairo_surface_finish(surface);
         cairo_surface_destroy(surface);
@@ -261,24 +260,23 @@ void X11EmbedWindow::resizeSurfaces(int w, int h) {
     // pixels, to see the editor draw again afterwards.
     const bool refused = std::getenv("ZANTREL_EDITOR_SURFACE_REFUSED") != nullptr;
     cairo_xcb_surface_set_size(surface, refused ? static_cast<int>(kMaxEditorSide) + 1 : width, height);
-    if (backBuffer != nullptr) cairo_surface_destroy(backBuffer);
-    backBuffer = createBackBuffer(width, height);
+    backBuffer->resize(width, height);
     if (CFrame* frame = editor.getFrame()) frame->invalid();
 }
 
 // A cairo surface that once failed (a size it cannot hold) stays failed;
 // fresh ones at the current size let the editor draw again.
 bool X11EmbedWindow::surfacesUsable() {
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && cairo_surface_status(backBuffer) == CAIRO_STATUS_SUCCESS) {
-        return true;
-    }
-    cairo_surface_destroy(backBuffer);
+    const auto usable = [this] {
+        return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+               cairo_surface_status(backBuffer->image()) == CAIRO_STATUS_SUCCESS;
+    };
+    if (usable()) return true;
     cairo_surface_destroy(surface);
     surface = cairo_xcb_surface_create(connection, window, visual, width, height);
-    backBuffer = createBackBuffer(width, height);
+    backBuffer->resize(width, height);
     if (CFrame* frame = editor.getFrame()) frame->invalid();
-    return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
-           cairo_surface_status(backBuffer) == CAIRO_STATUS_SUCCESS;
+    return usable();
 }
 
 void X11EmbedWindow::setSize(int w, int h) {
@@ -374,9 +372,10 @@ void X11EmbedWindow::mouse(uint8_t type, uint8_t button, int16_t x, int16_t y, u
     }
 }
 
-// Nothing dirty, nothing sent. After a paint one round trip: the frame is
+// Nothing dirty, nothing sent. After each band one round trip: the frame is
 // on the screen when the tick returns (a host reading the window then sees
-// it), and a busy X server cannot fall behind by more than a frame.
+// it), a busy X server cannot fall behind by more than a frame, and the
+// server has read the shared image before the next band is drawn into it.
 void X11EmbedWindow::paint() {
     CFrame* frame = editor.getFrame();
     CRect dirty;
@@ -386,21 +385,39 @@ void X11EmbedWindow::paint() {
     }
     dirty = CRect(std::floor(dirty.left), std::floor(dirty.top), std::ceil(dirty.right), std::ceil(dirty.bottom));
     dirty.bound(CRect(0, 0, width, height));
-    {
-        CairoDrawContext context(backBuffer);
-        cairo_t* cr = context.getCairo();
-        cairo_rectangle(cr, dirty.left, dirty.top, dirty.getWidth(), dirty.getHeight());
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_fill(cr);
-        frame->paint(context, dirty);
+    const int left = static_cast<int>(dirty.left);
+    const int right = static_cast<int>(dirty.right);
+    const int bottom = static_cast<int>(dirty.bottom);
+    cairo_surface_t* image = backBuffer->image();
+    for (int top = static_cast<int>(dirty.top); top < bottom && left < right;) {
+        const int origin = backBuffer->bandOrigin(top);
+        const int end = std::min(bottom, origin + backBuffer->rows());
+        const CRect band(left, top, right, end);
+        cairo_surface_set_device_offset(image, 0, -origin);
+        {
+            CairoDrawContext context(image);
+            cairo_t* cr = context.getCairo();
+            cairo_rectangle(cr, band.left, band.top, band.getWidth(), band.getHeight());
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_fill(cr);
+            frame->paint(context, band);
+        }
+        cairo_surface_set_device_offset(image, 0, 0);
+        cairo_surface_flush(image);
+        if (backBuffer->copiesItself()) {
+            backBuffer->copyToWindow(origin, left, top, right - left, end - top);
+        } else {
+            cairo_t* cr = cairo_create(surface);
+            cairo_set_source_surface(cr, image, 0, origin);
+            cairo_rectangle(cr, band.left, band.top, band.getWidth(), band.getHeight());
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+        }
+        roundTrip(connection);
+        top = end;
     }
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_surface(cr, backBuffer, 0, 0);
-    cairo_rectangle(cr, dirty.left, dirty.top, dirty.getWidth(), dirty.getHeight());
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    roundTrip(connection);
+    xcb_flush(connection);
 }
 
 }  // namespace

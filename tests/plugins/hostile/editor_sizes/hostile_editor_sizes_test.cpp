@@ -97,6 +97,20 @@ protected:
     Screenshot before;
 };
 
+// A window past the back buffer's size is painted in bands of rows (the test
+// has them a few rows high at the normal size): the seams show nowhere.
+TEST_P(HostileEditorSizes, AWindowPaintedInBandsShowsTheSamePicture) {
+    ViewRect wider{0, 0, normal.getWidth() + 40, normal.getHeight()};
+    ASSERT_EQ(session->view()->onSize(&wider), kResultOk);
+    session->runLoop().tick();
+    setenv("ZANTREL_EDITOR_BAND_ROWS", "7", 1);
+    ViewRect back = normal;
+    ASSERT_EQ(session->view()->onSize(&back), kResultOk);
+    unsetenv("ZANTREL_EDITOR_BAND_ROWS");
+    session->resizeIgnoringConstraint(normal.getWidth(), normal.getHeight());
+    EXPECT_TRUE(drawnAs(*session, before)) << "the editor painted in bands of 7 rows draws exactly as before";
+}
+
 // Proposals with sides at and past the surface limit, spanning the int32
 // range, inverted or empty: the answer is a rectangle of the editor's aspect
 // whose sides are 1..32767 and whose right and bottom do not wrap.
