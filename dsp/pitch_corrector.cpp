@@ -451,14 +451,8 @@ void PitchCorrector::startRun(const float* input, int frames, const PitchControl
     auto pair = [&](int k, const double* firsts, const double* secondsOfPair, const double* spansOfPair) {
         const int w = (firstWrite + k + 1) & kInputMask;  // writeIndex after the sample
         auto tap = [&](double p) {
-            // Always positive (the taps reach back at most kMaxSweep samples), so
-            // truncation is the floor.
-            const double position = w - tapDelay(p, spansOfPair[k], aboves[k]) + kInputRingSize;
-            const int i0 = static_cast<int>(position);
-            const double fraction = position - i0;
-            const double a = inputRing[i0 & kInputMask];
-            const double b = inputRing[(i0 + 1) & kInputMask];
-            return a + (b - a) * fraction;
+            // Always positive: the taps reach back at most kMaxSweep samples.
+            return inputAt(w - tapDelay(p, spansOfPair[k], aboves[k]) + kInputRingSize);
         };
         const double weight = 0.5 - 0.5 * Math::cosOfTurns(firsts[k]);
         return weight * tap(firsts[k]) + (1.0 - weight) * tap(secondsOfPair[k]);
@@ -482,14 +476,7 @@ double PitchCorrector::inPhaseOffset(const std::array<double, 3>& delays, const 
     const int length = std::clamp(static_cast<int>(periodSamples), kMinPhaseWindow, kMaxPhaseWindow);
     const int reach = std::min(static_cast<int>(std::ceil(0.5 * periodSamples)), kMaxPhaseReach);
     const int w = heardTo + kInputRingSize;
-    auto read = [&](double delay) {
-        const double position = w - delay;
-        const int i0 = static_cast<int>(position);
-        const double fraction = position - i0;
-        const double a = inputRing[i0 & kInputMask];
-        const double b = inputRing[(i0 + 1) & kInputMask];
-        return a + (b - a) * fraction;
-    };
+    auto read = [&](double delay) { return inputAt(w - delay); };
     float pair[kMaxPhaseWindow];
     double pairEnergy = 0.0;
     for (int j = 0; j < length; ++j) {

@@ -144,6 +144,17 @@ struct PitchCorrector {
     // The search for the period on the rings as they stand.
     PeriodFinding findPeriod() const;
 
+    // The input ring read between samples at `position` (at least 0, so
+    // truncation is the floor; whole laps of the ring are ignored), linearly
+    // interpolated. Defined here so the shifter's taps inline it.
+    double inputAt(double position) const {
+        const int i0 = static_cast<int>(position);
+        const double fraction = position - i0;
+        const double a = inputRing[i0 & (kInputRingSize - 1)];
+        const double b = inputRing[(i0 + 1) & (kInputRingSize - 1)];
+        return a + (b - a) * fraction;
+    }
+
     int hopSamples() const;  // analysis hop: 20 ms of input
     int minLag() const;      // shortest period searched, in decimated samples
     int maxLag() const;      // longest period searched, in decimated samples
